@@ -1,0 +1,136 @@
+#include "frame/BaseThread.h"
+
+#include <mmsystem.h>
+#include <process.h>
+
+#include "frame/ElapsedMs.h"
+
+std::atomic<bool> BaseThread::loaderDetach_{false};
+
+namespace {
+constexpr unsigned kStackSize = 0x100000;  // 1 MiB
+constexpr DWORD kLoaderParkLimitMs = 5000;  // a detach never waits longer per worker
+}  // namespace
+
+BaseThread::BaseThread() = default;
+
+BaseThread::~BaseThread() { Stop(kNoTimeout); }
+
+bool BaseThread::Start(uint32_t periodMs) {
+    wakeEvent_.Reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    if (!wakeEvent_) return false;
+    periodMs_ = periodMs;
+
+    lock_.Lock();
+    begun_ = false;
+    park_ = false;
+    uintptr_t h = _beginthreadex(nullptr, kStackSize, &BaseThread::ThreadMain, this, 0, nullptr);
+    threadHandle_.Reset(reinterpret_cast<HANDLE>(h));
+    if (threadHandle_ && SetThreadPriority(threadHandle_.Get(), THREAD_PRIORITY_NORMAL)) {
+        running_ = true;
+        lock_.Unlock();
+        return true;
+    }
+    lock_.Unlock();
+    // A worker that was created finds running_ false and ends by itself.
+    Clear();
+    return false;
+}
+
+void BaseThread::Wake() {
+    if (wakeEvent_) SetEvent(wakeEvent_.Get());
+}
+
+bool BaseThread::Stop(uint32_t timeoutMs) {
+    if (running_) {
+        if (loaderDetach_) {
+            ParkForLoader(timeoutMs);
+        } else {
+            lock_.Lock();
+            running_ = false;
+            SetEvent(wakeEvent_.Get());
+            lock_.Unlock();
+            WaitForEnd(timeoutMs);
+        }
+    }
+    Clear();
+    return true;
+}
+
+void BaseThread::WaitForEnd(uint32_t timeoutMs) {
+    if (!threadHandle_) return;
+    DWORD start = timeGetTime();
+    for (;;) {
+        if (timeoutMs != kNoTimeout && ElapsedMs(timeGetTime(), start) > timeoutMs) {
+            TerminateThread(threadHandle_.Get(), 1);
+            break;
+        }
+        if (WaitForSingleObject(threadHandle_.Get(), 1000) == WAIT_OBJECT_0) break;
+    }
+}
+
+void BaseThread::ParkForLoader(uint32_t timeoutMs) {
+    lock_.Lock();
+    running_ = false;
+    bool begun = begun_;
+    if (begun) {
+        parkedEvent_.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        holdEvent_.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        park_ = parkedEvent_ && holdEvent_;
+    }
+    SetEvent(wakeEvent_.Get());
+    lock_.Unlock();
+    if (!threadHandle_) return;
+
+    // A worker that never entered ThreadMain is still held by the loader (its
+    // thread start needs the lock we are under): it has run none of our code.
+    bool parked = false;
+    if (begun && park_) {
+        DWORD limit = timeoutMs < kLoaderParkLimitMs ? timeoutMs : kLoaderParkLimitMs;
+        parked = WaitForSingleObject(parkedEvent_.Get(), limit) == WAIT_OBJECT_0;
+    }
+    if (parked) {
+        // ExitThread resolved in the system module, not through our import thunk.
+        auto exitThread = reinterpret_cast<PAPCFUNC>(reinterpret_cast<void*>(
+            GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "ExitThread")));
+        if (exitThread && QueueUserAPC(exitThread, threadHandle_.Get(), 0)) return;
+    }
+    TerminateThread(threadHandle_.Get(), 1);
+}
+
+void BaseThread::Clear() {
+    wakeEvent_.Reset();
+    threadHandle_.Reset();
+    parkedEvent_.Reset();
+    holdEvent_.Reset();
+    running_ = false;
+}
+
+unsigned __stdcall BaseThread::ThreadMain(void* arg) {
+    auto* self = static_cast<BaseThread*>(arg);
+    self->lock_.Lock();
+    self->begun_ = true;
+    while (self->running_) {
+        self->lock_.Unlock();
+        DWORD r = WaitForSingleObject(self->wakeEvent_.Get(), self->periodMs_);
+        if (r == WAIT_OBJECT_0) {
+            if (self->running_) self->OnEvent();
+        } else if (r == WAIT_TIMEOUT) {
+            if (self->running_) self->OnPeriod();
+        } else {
+            Sleep(1);
+        }
+        self->lock_.Lock();
+    }
+    bool park = self->park_;
+    HANDLE parked = self->parkedEvent_.Get();
+    HANDLE hold = self->holdEvent_.Get();
+    self->lock_.Unlock();
+    if (park) {
+        // Signal and enter the alertable wait in one step: the queued
+        // ExitThread runs inside this wait, so the thread never comes back.
+        SignalObjectAndWait(parked, hold, INFINITE, TRUE);
+    }
+    Sleep(10);
+    return 0;
+}

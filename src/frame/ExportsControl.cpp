@@ -1,0 +1,69 @@
+// Engine control exports: a gate, then the OrvMain operation of the same role.
+#include "frame/Library.h"
+#include "frame/OrvMain.h"
+#include "orvane/OrvaneRun.h"
+
+extern "C" {
+
+ORV_BOOL API_BeginOrv(void) {
+    OrvMain* engine = EngineGate();
+    return engine && engine->Begin();
+}
+
+ORV_BOOL API_EndOrv(void) {
+    OrvMain* engine = EngineGate();
+    return engine && engine->End();
+}
+
+ORV_BOOL API_UpdateOrv(void) {
+    OrvMain* engine = StartedGate();
+    if (!engine) return 0;
+    engine->End();
+    return engine->Begin();
+}
+
+ORV_BOOL API_ControlOrv(int on) {
+    OrvMain* engine = StartedGate();
+    return engine && engine->Control(LowByte(on));
+}
+
+ORV_BOOL API_ReportOrv(int on) {
+    OrvMain* engine = StartedGate();
+    return engine && engine->Report(LowByte(on));
+}
+
+ORV_BOOL API_PauseOrv(void) {
+    OrvMain* engine = StartedGate();
+    return engine && engine->Pause();
+}
+
+ORV_BOOL API_ResumeOrv(void) {
+    OrvMain* engine = StartedGate();
+    return engine && engine->Resume();
+}
+
+ORV_BOOL API_ResetOrv(void) {
+    OrvMain* engine = StartedGate();
+    return engine && engine->Reset();
+}
+
+ORV_BOOL API_ClearAllData(void) {
+    OrvMain* engine = StartedGate();
+    return engine && engine->ClearAllData();
+}
+
+ORV_BOOL API_ControlProfileSound(int on) {
+    OrvMain* engine = StartedGate();
+    return engine && engine->SetProfileSound(LowByte(on));
+}
+
+ORV_BOOL API_WatchProcess(int on) {
+    if (OrvMain* engine = StartedGate()) engine->SetWatchProcess(LowByte(on));
+    return 0;
+}
+
+void API_SetMainHWND(ORV_HWND window) {
+    if (OrvMain* engine = EngineGate()) engine->SetMainWindow(static_cast<HWND>(window));
+}
+
+}  // extern "C"

@@ -1,0 +1,65 @@
+#include "frame/Library.h"
+
+#include <cwchar>
+
+#include "frame/BaseThread.h"
+#include "frame/OrvMain.h"
+#include "frame/ZeroFilled.h"
+#include "log/BaseLog.h"
+#include "log/Folders.h"
+
+namespace {
+ZeroFilledPtr<BaseLog> g_log;
+ZeroFilledPtr<OrvMain> g_engine;
+}  // namespace
+
+BaseLog* LibraryLog() { return g_log.get(); }
+OrvMain* LibraryEngine() { return g_engine.get(); }
+
+OrvMain* StartedGate() {
+    OrvMain* engine = g_engine.get();
+    return engine && engine->IsStarted() ? engine : nullptr;
+}
+
+void CopyOut(wchar_t* buffer, const std::wstring& value) {
+    if (buffer) wmemcpy(buffer, value.c_str(), value.size() + 1);
+}
+
+bool LibraryAttach() {
+    try {
+        if (!g_log) g_log = MakeZeroFilled<BaseLog>();
+        if (g_log && !g_log->Open(GetLogPath())) g_log.reset();
+        if (!g_engine) g_engine = MakeZeroFilled<OrvMain>();
+        return true;
+    } catch (...) {
+        // Still under the loader lock: the log thread cannot be waited for.
+        BaseThread::SetLoaderDetach(true);
+        g_engine.reset();
+        g_log.reset();
+        BaseThread::SetLoaderDetach(false);
+        return false;
+    }
+}
+
+void LibraryDetach(bool processEnding) {
+    if (processEnding) {
+        // The system has already ended every other thread, possibly inside
+        // one of our locks: tearing down could block for good. The process's
+        // memory goes away with it.
+        (void)g_engine.release();
+        (void)g_log.release();
+        return;
+    }
+    // FreeLibrary: we run under the loader lock, where no worker can end its
+    // thread; stops park the workers instead of waiting for them.
+    BaseThread::SetLoaderDetach(true);
+    if (g_engine) {
+        if (g_engine->IsStarted()) g_engine->End();
+        g_engine.reset();
+    }
+    if (g_log) {
+        g_log->Close();
+        g_log.reset();
+    }
+    BaseThread::SetLoaderDetach(false);
+}

@@ -1,0 +1,24 @@
+// Folder and log exports; they need no engine object.
+#include <cstdarg>
+
+#include "frame/Library.h"
+#include "log/BaseLog.h"
+#include "log/Folders.h"
+#include "orvane/OrvaneRun.h"
+
+extern "C" {
+
+void API_GetDataFolder(wchar_t* folder) { CopyOut(folder, GetDataFolder()); }
+
+void API_GetUserFolder(wchar_t* folder) { CopyOut(folder, GetUserFolder()); }
+
+void API_Log(const wchar_t* format, ...) {
+    BaseLog* log = LibraryLog();
+    if (!log) return;
+    va_list args;
+    va_start(args, format);
+    log->WriteV(format, args);
+    va_end(args);
+}
+
+}  // extern "C"

@@ -1,0 +1,228 @@
+// The shipped OrvaneRun.dll as a host sees it: LoadLibraryW, GetProcAddress.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "orvane/OrvaneRun.h"
+
+namespace {
+template <class Fn>
+Fn Proc(HMODULE dll, const char* name) {
+    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(dll, name)));
+}
+
+template <class Pred>
+bool WaitFor(Pred pred, DWORD timeoutMs = 10000) {
+    DWORD start = GetTickCount();
+    while (!pred()) {
+        if (GetTickCount() - start > timeoutMs) return false;
+        Sleep(5);
+    }
+    return true;
+}
+
+std::wstring ReadText(const std::wstring& path, bool* bom = nullptr) {
+    std::wstring text;
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return text;
+    std::vector<unsigned char> b(1 << 20);
+    DWORD got = 0;
+    ReadFile(f, b.data(), static_cast<DWORD>(b.size()), &got, nullptr);
+    CloseHandle(f);
+    if (bom) *bom = got >= 2 && b[0] == 0xFF && b[1] == 0xFE;
+    for (DWORD i = 2; i + 1 < got; i += 2) text += static_cast<wchar_t>(b[i] | (b[i + 1] << 8));
+    return text;
+}
+
+class Library : public testing::Test {
+protected:
+    void SetUp() override {
+        dll = LoadLibraryW(L"OrvaneRun.dll");
+        ASSERT_TRUE(dll) << GetLastError();
+        begin = Proc<ORV_BOOL (*)()>(dll, "API_BeginOrv");
+        end = Proc<ORV_BOOL (*)()>(dll, "API_EndOrv");
+        ASSERT_TRUE(begin && end);
+    }
+    void TearDown() override {
+        if (dll) FreeLibrary(dll);
+    }
+    std::wstring UserFolder() {
+        wchar_t buffer[MAX_PATH + 16] = {};
+        Proc<void (*)(wchar_t*)>(dll, "API_GetUserFolder")(buffer);
+        return buffer;
+    }
+    HMODULE dll = nullptr;
+    ORV_BOOL (*begin)() = nullptr;
+    ORV_BOOL (*end)() = nullptr;
+};
+
+const char* const kExports[] = {
+    "API_BeginOrv", "API_EndOrv", "API_UpdateOrv", "API_ControlOrv", "API_ReportOrv", "API_PauseOrv",
+    "API_ResumeOrv", "API_ResetOrv", "API_ClearAllData", "API_ControlProfileSound", "API_WatchProcess",
+    "API_SetMainHWND", "API_GetJoystickCount", "API_GetJoystickInf", "API_UpdateJoystick",
+    "API_SetAssignJoyLimit", "API_UpdateAssignJoyFunc", "API_ClearAssignJoyFunc", "API_UpdateAssignJoyPair",
+    "API_ClearAssignJoyPair", "API_InitialProfile", "API_SetProfile", "API_ClearProfile", "API_RemoveProfile",
+    "API_AddProfile", "API_UpdateProfile", "API_ClearPage", "API_RemovePage", "API_AddPage", "API_UpdatePage",
+    "API_ClearFunction", "API_RemoveFunction", "API_AddFunction", "API_UpdateFunction", "API_ClearProcess",
+    "API_RemoveProcess", "API_AddProcess", "API_UpdateProcess", "API_GetLaunchCode", "API_GetDataFolder",
+    "API_GetUserFolder", "API_Log", "API_JudgeX64Exe", "SetCBOnReport", "SetCBOnStatus", "SetCBOnDeviceChange",
+    "SetCBOnProfilePage", "SetCBOnXYZRot", "SetCBOnPair", "SetCBOnSliderTrigger", "SetCBOnPov", "SetCBOnButton",
+    "SetCBOnAction", "SetCBOnLaunch", "OnReport", "OnStatus", "OnDeviceChange", "OnProfilePage", "OnXYZRot",
+    "OnPair", "OnSliderTrigger", "OnPov", "OnButton", "OnAction", "OnLaunch"};
+}  // namespace
+
+TEST_F(Library, EveryExportIsThereByItsPlainName) {
+    for (const char* name : kExports) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(GetProcAddress(dll, name));
+    }
+}
+
+TEST_F(Library, ClosedGatesBeforeBegin) {
+    const wchar_t* s = L"x";
+    struct Bool0 { const char* name; ORV_BOOL (*call)(HMODULE, const wchar_t*); };
+    const Bool0 bools[] = {
+        {"API_InitialProfile", [](HMODULE d, const wchar_t* t) { return Proc<ORV_BOOL (*)(const wchar_t*)>(d, "API_InitialProfile")(t); }},
+        {"API_SetProfile", [](HMODULE d, const wchar_t* t) { return Proc<ORV_BOOL (*)(const wchar_t*)>(d, "API_SetProfile")(t); }},
+        {"API_RemoveProfile", [](HMODULE d, const wchar_t* t) { return Proc<ORV_BOOL (*)(const wchar_t*)>(d, "API_RemoveProfile")(t); }},
+        {"API_ClearPage", [](HMODULE d, const wchar_t* t) { return Proc<ORV_BOOL (*)(const wchar_t*)>(d, "API_ClearPage")(t); }},
+        {"API_RemoveProcess", [](HMODULE d, const wchar_t* t) { return Proc<ORV_BOOL (*)(const wchar_t*)>(d, "API_RemoveProcess")(t); }},
+        {"API_ClearProfile", [](HMODULE d, const wchar_t*) { return Proc<ORV_BOOL (*)()>(d, "API_ClearProfile")(); }},
+        {"API_ClearProcess", [](HMODULE d, const wchar_t*) { return Proc<ORV_BOOL (*)()>(d, "API_ClearProcess")(); }},
+        {"API_UpdateOrv", [](HMODULE d, const wchar_t*) { return Proc<ORV_BOOL (*)()>(d, "API_UpdateOrv")(); }},
+        {"API_ControlOrv", [](HMODULE d, const wchar_t*) { return Proc<ORV_BOOL (*)(int)>(d, "API_ControlOrv")(1); }},
+        {"API_ReportOrv", [](HMODULE d, const wchar_t*) { return Proc<ORV_BOOL (*)(int)>(d, "API_ReportOrv")(1); }},
+        {"API_PauseOrv", [](HMODULE d, const wchar_t*) { return Proc<ORV_BOOL (*)()>(d, "API_PauseOrv")(); }},
+        {"API_ResumeOrv", [](HMODULE d, const wchar_t*) { return Proc<ORV_BOOL (*)()>(d, "API_ResumeOrv")(); }},
+        {"API_ResetOrv", [](HMODULE d, const wchar_t*) { return Proc<ORV_BOOL (*)()>(d, "API_ResetOrv")(); }},
+        {"API_ClearAllData", [](HMODULE d, const wchar_t*) { return Proc<ORV_BOOL (*)()>(d, "API_ClearAllData")(); }},
+        {"API_ControlProfileSound", [](HMODULE d, const wchar_t*) { return Proc<ORV_BOOL (*)(int)>(d, "API_ControlProfileSound")(1); }},
+        {"API_WatchProcess", [](HMODULE d, const wchar_t*) { return Proc<ORV_BOOL (*)(int)>(d, "API_WatchProcess")(1); }},
+        {"API_UpdateJoystick", [](HMODULE d, const wchar_t*) { return Proc<ORV_BOOL (*)()>(d, "API_UpdateJoystick")(); }},
+        {"API_ClearAssignJoyFunc", [](HMODULE d, const wchar_t*) { return Proc<ORV_BOOL (*)(int32_t)>(d, "API_ClearAssignJoyFunc")(0); }},
+        {"API_ClearAssignJoyPair", [](HMODULE d, const wchar_t*) { return Proc<ORV_BOOL (*)(int32_t)>(d, "API_ClearAssignJoyPair")(0); }},
+        {"API_RemovePage", [](HMODULE d, const wchar_t* t) { return Proc<ORV_BOOL (*)(const wchar_t*, const wchar_t*)>(d, "API_RemovePage")(t, t); }},
+        {"API_ClearFunction", [](HMODULE d, const wchar_t* t) { return Proc<ORV_BOOL (*)(const wchar_t*, const wchar_t*)>(d, "API_ClearFunction")(t, t); }},
+        {"API_UpdateProcess", [](HMODULE d, const wchar_t* t) { return Proc<ORV_BOOL (*)(const wchar_t*, const wchar_t*, const wchar_t*)>(d, "API_UpdateProcess")(t, t, t); }},
+    };
+    for (const Bool0& row : bools) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.call(dll, s), 0);
+    }
+    EXPECT_EQ(Proc<int32_t (*)()>(dll, "API_GetJoystickCount")(), -1);
+    EXPECT_EQ(Proc<int32_t (*)(const wchar_t*, const wchar_t*, const wchar_t*)>(dll, "API_AddProcess")(s, s, s), -1);
+    EXPECT_EQ(Proc<int32_t (*)(const wchar_t*, const wchar_t*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                               int32_t)>(dll, "API_AddPage")(s, s, 0, 0, 0, 0, 0, 0, 0),
+              -1);
+    EXPECT_EQ(Proc<uint32_t (*)(const wchar_t*)>(dll, "API_GetLaunchCode")(L""), 0u);
+}
+
+TEST_F(Library, BeginEndAndTheStartedGate) {
+    auto launchCode = Proc<uint32_t (*)(const wchar_t*)>(dll, "API_GetLaunchCode");
+    auto watch = Proc<ORV_BOOL (*)(int)>(dll, "API_WatchProcess");
+    auto sound = Proc<ORV_BOOL (*)(int)>(dll, "API_ControlProfileSound");
+    auto setMain = Proc<void (*)(ORV_HWND)>(dll, "API_SetMainHWND");
+    setMain(reinterpret_cast<ORV_HWND>(0x1234));  // works before Begin
+    EXPECT_EQ(end(), 1);  // End on an engine never started
+    ASSERT_EQ(begin(), 1);
+    EXPECT_EQ(launchCode(L""), 0x811C9DC5u);
+    EXPECT_EQ(launchCode(L"a"), 0x70772D5Au);
+    EXPECT_EQ(watch(1), 0);
+    EXPECT_EQ(watch(0), 0);
+    EXPECT_EQ(sound(0x100), 1);  // only the lowest byte counts
+    EXPECT_EQ(Proc<ORV_BOOL (*)()>(dll, "API_PauseOrv")(), 1);
+    EXPECT_EQ(Proc<ORV_BOOL (*)()>(dll, "API_ClearAllData")(), 1);
+    EXPECT_EQ(end(), 1);
+    EXPECT_EQ(end(), 1);  // End twice
+    EXPECT_EQ(launchCode(L""), 0u);
+    ASSERT_EQ(begin(), 1);  // startable again after End
+    EXPECT_EQ(end(), 1);
+}
+
+namespace {
+std::atomic<int> g_deviceChanges{0};
+int32_t __stdcall CountDeviceChange() { return ++g_deviceChanges + 41; }
+std::wstring g_lastStatus;
+int32_t __stdcall RecordStatus(const wchar_t* text) {
+    g_lastStatus = text;
+    return 5;
+}
+}  // namespace
+
+TEST_F(Library, TrampolinesCallTheRegisteredFunction) {
+    auto setDevice = Proc<void (*)(OrvOnDeviceChange)>(dll, "SetCBOnDeviceChange");
+    auto onDevice = Proc<int32_t (*)()>(dll, "OnDeviceChange");
+    auto setStatus = Proc<void (*)(OrvOnStatus)>(dll, "SetCBOnStatus");
+    auto onStatus = Proc<int32_t (*)(const wchar_t*)>(dll, "OnStatus");
+    EXPECT_EQ(onDevice(), 0);
+    setDevice(&CountDeviceChange);
+    EXPECT_EQ(onDevice(), 42);
+    setDevice(nullptr);
+    EXPECT_EQ(onDevice(), 0);
+    setStatus(&RecordStatus);
+    EXPECT_EQ(onStatus(L"hello"), 5);
+    EXPECT_EQ(g_lastStatus, L"hello");
+    setStatus(nullptr);
+}
+
+TEST_F(Library, LogFileIsRewrittenAtEachLoad) {
+    auto logFn = Proc<void (*)(const wchar_t*, ...)>(dll, "API_Log");
+    std::wstring path = UserFolder() + L"\\Orvane.log";
+    logFn(L"%s", L"first load");
+    ASSERT_TRUE(WaitFor([&] { return ReadText(path).find(L"first load") != std::wstring::npos; }));
+    FreeLibrary(dll);
+    dll = LoadLibraryW(L"OrvaneRun.dll");
+    ASSERT_TRUE(dll);
+    logFn = Proc<void (*)(const wchar_t*, ...)>(dll, "API_Log");
+    bool bom = false;
+    std::wstring text = ReadText(path, &bom);
+    EXPECT_TRUE(bom);
+    EXPECT_EQ(text.find(L"first load"), std::wstring::npos);
+    logFn(L"%s", L"abc");
+    ASSERT_TRUE(WaitFor([&] { return ReadText(path).find(L"abc") != std::wstring::npos; }));
+    text = ReadText(path);
+    EXPECT_EQ(text.substr(0, 3), L"1: ");
+    EXPECT_EQ(text.substr(20), L" abc\n");
+}
+
+TEST_F(Library, FoldersWorkWithoutBegin) {
+    wchar_t data[MAX_PATH + 16] = {};
+    Proc<void (*)(wchar_t*)>(dll, "API_GetDataFolder")(data);
+    std::wstring user = UserFolder();
+    EXPECT_EQ(std::wstring(data).substr(wcslen(data) - 7), L"\\Orvane");
+    EXPECT_EQ(user.substr(user.size() - 7), L"\\Orvane");
+}
+
+TEST_F(Library, UnloadingAStartedEngineReturnsPromptly) {
+    ASSERT_EQ(begin(), 1);
+    Proc<void (*)(const wchar_t*, ...)>(dll, "API_Log")(L"about to unload");
+    DWORD start = GetTickCount();
+    EXPECT_TRUE(FreeLibrary(dll));
+    dll = nullptr;
+    EXPECT_LT(GetTickCount() - start, 3000u);
+    // The process goes on working: the library loads and starts again.
+    dll = LoadLibraryW(L"OrvaneRun.dll");
+    ASSERT_TRUE(dll);
+    begin = Proc<ORV_BOOL (*)()>(dll, "API_BeginOrv");
+    end = Proc<ORV_BOOL (*)()>(dll, "API_EndOrv");
+    EXPECT_EQ(begin(), 1);
+    EXPECT_EQ(end(), 1);
+}
+
+TEST_F(Library, LoadAndUnloadAtOnceManyTimes) {
+    // The log thread is created under the loader lock and may not have run yet.
+    FreeLibrary(dll);
+    dll = nullptr;
+    DWORD start = GetTickCount();
+    for (int i = 0; i < 20; ++i) {
+        HMODULE h = LoadLibraryW(L"OrvaneRun.dll");
+        ASSERT_TRUE(h);
+        ASSERT_TRUE(FreeLibrary(h));
+    }
+    EXPECT_LT(GetTickCount() - start, 20000u);
+}
