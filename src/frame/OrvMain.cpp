@@ -1,5 +1,7 @@
 #include "frame/OrvMain.h"
 
+#include <mmsystem.h>
+
 #include "frame/Callbacks.h"
 #include "watch/ProcessPath.h"
 
@@ -29,6 +31,9 @@ void OrvMain::ReleaseSounds() {
 }
 
 bool OrvMain::Begin() {
+    // The 1 ms idle polling, 5 ms output tick and 15 ms poll grid need the
+    // 1 ms timer resolution while the engine runs.
+    if (!timerPeriodSet && timeBeginPeriod(1) == TIMERR_NOERROR) timerPeriodSet = true;
     started = true;
     return true;
 }
@@ -39,6 +44,10 @@ bool OrvMain::End() {
     ClearAllData();
     LockGuard guard(lock);
     ReleaseSounds();
+    if (timerPeriodSet) {
+        timeEndPeriod(1);
+        timerPeriodSet = false;
+    }
     ResetState();
     return true;
 }

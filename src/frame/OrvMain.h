@@ -68,4 +68,6 @@ public:
 private:
     void ResetState();
     void ReleaseSounds();
+
+    bool timerPeriodSet = false;  // timeBeginPeriod(1) is in force until End
 };

@@ -1,5 +1,6 @@
 // The shipped OrvaneRun.dll as a host sees it: LoadLibraryW, GetProcAddress.
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,19 @@ std::wstring ReadText(const std::wstring& path, bool* bom = nullptr) {
     if (bom) *bom = got >= 2 && b[0] == 0xFF && b[1] == 0xFE;
     for (DWORD i = 2; i + 1 < got; i += 2) text += static_cast<wchar_t>(b[i] | (b[i + 1] << 8));
     return text;
+}
+
+std::vector<DWORD> ThreadIds() {
+    std::vector<DWORD> ids;
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    THREADENTRY32 te{};
+    te.dwSize = sizeof te;
+    for (BOOL ok = Thread32First(snap, &te); ok; ok = Thread32Next(snap, &te)) {
+        if (te.th32OwnerProcessID == GetCurrentProcessId() && te.th32ThreadID != GetCurrentThreadId())
+            ids.push_back(te.th32ThreadID);
+    }
+    CloseHandle(snap);
+    return ids;
 }
 
 class Library : public testing::Test {
@@ -201,10 +215,28 @@ TEST_F(Library, FoldersWorkWithoutBegin) {
 TEST_F(Library, UnloadingAStartedEngineReturnsPromptly) {
     ASSERT_EQ(begin(), 1);
     Proc<void (*)(const wchar_t*, ...)>(dll, "API_Log")(L"about to unload");
+    Sleep(200);  // let every worker reach its wait, as in a host that runs a while
+    std::vector<HANDLE> threads;
+    for (DWORD id : ThreadIds()) {
+        if (HANDLE h = OpenThread(SYNCHRONIZE | THREAD_QUERY_INFORMATION, FALSE, id)) threads.push_back(h);
+    }
     DWORD start = GetTickCount();
     EXPECT_TRUE(FreeLibrary(dll));
     dll = nullptr;
     EXPECT_LT(GetTickCount() - start, 3000u);
+    // The library's workers end on their own once the loader lock is free,
+    // with exit code 0: none was terminated.
+    int ended = 0;
+    for (HANDLE h : threads) {
+        if (WaitForSingleObject(h, 2000) == WAIT_OBJECT_0) {
+            DWORD code = 99;
+            GetExitCodeThread(h, &code);
+            EXPECT_EQ(code, 0u);
+            ++ended;
+        }
+        CloseHandle(h);
+    }
+    EXPECT_GE(ended, 1);
     // The process goes on working: the library loads and starts again.
     dll = LoadLibraryW(L"OrvaneRun.dll");
     ASSERT_TRUE(dll);
