@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Utf16File.h"
+#include "support/WaitFor.h"
+
 #include <atomic>
 #include <string>
 #include <vector>
@@ -16,29 +19,7 @@ Fn Proc(HMODULE dll, const char* name) {
     return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(dll, name)));
 }
 
-template <class Pred>
-bool WaitFor(Pred pred, DWORD timeoutMs = 10000) {
-    DWORD start = GetTickCount();
-    while (!pred()) {
-        if (GetTickCount() - start > timeoutMs) return false;
-        Sleep(5);
-    }
-    return true;
-}
 
-std::wstring ReadText(const std::wstring& path, bool* bom = nullptr) {
-    std::wstring text;
-    HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_EXISTING, 0, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return text;
-    std::vector<unsigned char> b(1 << 20);
-    DWORD got = 0;
-    ReadFile(f, b.data(), static_cast<DWORD>(b.size()), &got, nullptr);
-    CloseHandle(f);
-    if (bom) *bom = got >= 2 && b[0] == 0xFF && b[1] == 0xFE;
-    for (DWORD i = 2; i + 1 < got; i += 2) text += static_cast<wchar_t>(b[i] | (b[i + 1] << 8));
-    return text;
-}
 
 std::vector<DWORD> ThreadIds() {
     std::vector<DWORD> ids;
@@ -188,18 +169,18 @@ TEST_F(Library, LogFileIsRewrittenAtEachLoad) {
     auto logFn = Proc<void (*)(const wchar_t*, ...)>(dll, "API_Log");
     std::wstring path = UserFolder() + L"\\Orvane.log";
     logFn(L"%s", L"first load");
-    ASSERT_TRUE(WaitFor([&] { return ReadText(path).find(L"first load") != std::wstring::npos; }));
+    ASSERT_TRUE(WaitFor([&] { return ReadUtf16File(path).find(L"first load") != std::wstring::npos; }));
     FreeLibrary(dll);
     dll = LoadLibraryW(L"OrvaneRun.dll");
     ASSERT_TRUE(dll);
     logFn = Proc<void (*)(const wchar_t*, ...)>(dll, "API_Log");
     bool bom = false;
-    std::wstring text = ReadText(path, &bom);
+    std::wstring text = ReadUtf16File(path, &bom);
     EXPECT_TRUE(bom);
     EXPECT_EQ(text.find(L"first load"), std::wstring::npos);
     logFn(L"%s", L"abc");
-    ASSERT_TRUE(WaitFor([&] { return ReadText(path).find(L"abc") != std::wstring::npos; }));
-    text = ReadText(path);
+    ASSERT_TRUE(WaitFor([&] { return ReadUtf16File(path).find(L"abc") != std::wstring::npos; }));
+    text = ReadUtf16File(path);
     EXPECT_EQ(text.substr(0, 3), L"1: ");
     EXPECT_EQ(text.substr(20), L" abc\n");
 }
