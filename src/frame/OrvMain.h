@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "frame/BaseLocker.h"
+#include "report/OrvReport.h"
 
 struct Profile;
 struct Page;
@@ -44,6 +45,9 @@ public:
 
     bool IsStarted() const { return started; }
 
+    // Components, in construction order.
+    OrvReport report;
+
     // Engine-wide state. The single-byte flags are read without a lock by
     // the threads that route events and follow the foreground.
     std::wstring defaultProfileName;
@@ -68,6 +72,9 @@ public:
 private:
     void ResetState();
     void ReleaseSounds();
+    // Sets the report queue's enabled flag; a change to off sends every
+    // active slot's rest values once. The caller holds `lock`.
+    void SetReportsEnabled(bool on);
 
     bool timerPeriodSet = false;  // timeBeginPeriod(1) is in force until End
 };

@@ -165,6 +165,54 @@ TEST_F(Library, TrampolinesCallTheRegisteredFunction) {
     setStatus(nullptr);
 }
 
+namespace {
+std::vector<std::wstring> g_statuses;
+int32_t __stdcall CollectStatus(const wchar_t* text) {
+    g_statuses.push_back(text);
+    return 0;
+}
+}  // namespace
+
+TEST_F(Library, SecondBeginWithoutEndFailsWithTheReportStatus) {
+    Proc<void (*)(OrvOnStatus)>(dll, "SetCBOnStatus")(&CollectStatus);
+    g_statuses.clear();
+    ASSERT_EQ(begin(), 1);
+    EXPECT_TRUE(g_statuses.empty());
+    EXPECT_EQ(begin(), 0);
+    EXPECT_EQ(g_statuses, std::vector<std::wstring>{L"cannot start report thread."});
+    // Still started: the failed Begin changed nothing.
+    EXPECT_EQ(Proc<uint32_t (*)(const wchar_t*)>(dll, "API_GetLaunchCode")(L""), 0x811C9DC5u);
+    EXPECT_EQ(end(), 1);
+    EXPECT_EQ(begin(), 1);
+    EXPECT_EQ(g_statuses.size(), 1u);
+    EXPECT_EQ(end(), 1);
+    Proc<void (*)(OrvOnStatus)>(dll, "SetCBOnStatus")(nullptr);
+}
+
+TEST_F(Library, ControlOperationsWhileStarted) {
+    auto control = Proc<ORV_BOOL (*)(int)>(dll, "API_ControlOrv");
+    auto report = Proc<ORV_BOOL (*)(int)>(dll, "API_ReportOrv");
+    auto pause = Proc<ORV_BOOL (*)()>(dll, "API_PauseOrv");
+    auto resume = Proc<ORV_BOOL (*)()>(dll, "API_ResumeOrv");
+    auto reset = Proc<ORV_BOOL (*)()>(dll, "API_ResetOrv");
+    auto update = Proc<ORV_BOOL (*)()>(dll, "API_UpdateOrv");
+    ASSERT_EQ(begin(), 1);
+    EXPECT_EQ(report(1), 1);
+    EXPECT_EQ(report(0), 1);
+    // No profile is active: re-arming has nothing to arm.
+    EXPECT_EQ(control(0), 0);
+    EXPECT_EQ(control(1), 0);
+    EXPECT_EQ(reset(), 0);
+    EXPECT_EQ(resume(), 0);
+    // Paused, re-arming is left alone and succeeds.
+    EXPECT_EQ(pause(), 1);
+    EXPECT_EQ(control(1), 1);
+    EXPECT_EQ(resume(), 0);
+    EXPECT_EQ(update(), 1);  // End, then Begin
+    EXPECT_EQ(end(), 1);
+    EXPECT_EQ(update(), 0);  // gate closed after End
+}
+
 TEST_F(Library, LogFileIsRewrittenAtEachLoad) {
     auto logFn = Proc<void (*)(const wchar_t*, ...)>(dll, "API_Log");
     std::wstring path = UserFolder() + L"\\Orvane.log";
