@@ -134,13 +134,15 @@ TEST_F(ConfigExports, RemovingTheCurrentProfileLeavesNoneCurrent) {
     Host& h = *host;
     ASSERT_EQ(h.AddProfile(L"A"), 0);
     ASSERT_EQ(h.AddProfile(L"B"), 1);
+    ASSERT_EQ(h.AddProfile(L"C"), 2);
     ASSERT_EQ(h.setProfile(L"A"), 1);
     EXPECT_EQ(h.resume(), 1);  // a current profile activates
     EXPECT_EQ(h.removeProfile(L"B"), 1);
-    EXPECT_EQ(h.resume(), 1);  // another removal keeps it
+    EXPECT_EQ(h.resume(), 1);  // removing another one keeps it
     EXPECT_EQ(h.removeProfile(L"A"), 1);
-    EXPECT_EQ(h.resume(), 0);  // none current now
-    ASSERT_EQ(h.AddProfile(L"A"), 0);
+    EXPECT_EQ(h.resume(), 0);  // none current now, although C is left
+    EXPECT_EQ(h.removeProfile(L"A"), 0);
+    ASSERT_EQ(h.AddProfile(L"A"), 1);
     EXPECT_EQ(h.resume(), 0);  // adding does not make it current
     EXPECT_EQ(h.setProfile(L"A"), 1);
     EXPECT_EQ(h.resume(), 1);
