@@ -29,6 +29,10 @@ void OrvMain::ReleaseSounds() {
 }
 
 bool OrvMain::Begin() {
+    if (!keyMse.Start()) {
+        ReportStatus(L"cannot start key/mouse thread.");
+        return false;
+    }
     started = true;
     return true;
 }
@@ -38,6 +42,7 @@ bool OrvMain::End() {
     lock.Unlock();
     ClearAllData();
     LockGuard guard(lock);
+    if (keyMse.IsStarted()) keyMse.Stop();
     ReleaseSounds();
     ResetState();
     return true;
@@ -45,7 +50,20 @@ bool OrvMain::End() {
 
 void OrvMain::DisarmEngine() {
     if (paused) return;
+    // The mapping engine's disarm comes first, so no function fires anew.
+    keyMse.StopAll();
 }
+
+void OrvMain::ReportOutput(const uint8_t* keyList, int32_t keyCount, int32_t speedX, int32_t speedY,
+                           int32_t hWheel, int32_t vWheel, int32_t absX, int32_t absY,
+                           const uint8_t* buttonList, int32_t buttonCount) {
+    if (!preview || !currentProfile || !currentPage) return;
+    PostActionReport(keyList, keyCount, speedX, speedY, hWheel, vWheel, absX, absY, buttonList,
+                     buttonCount);
+}
+
+void OrvMain::PostActionReport(const uint8_t*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                               int32_t, const uint8_t*, int32_t) {}
 
 bool OrvMain::ActivateProfile() {
     if (paused) return true;
