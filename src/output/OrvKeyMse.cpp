@@ -194,6 +194,7 @@ bool OrvKeyMse::StopAction(const void* actionOwner, bool delayed) {
         action.stopRequested = true;
         action.stopDone = false;
         action.elapsedMs = 0;
+        action.stopElapsedMs = 0;
         action.stopDelayed = delayed;
         worker.Wake();
         break;
@@ -230,7 +231,7 @@ void OrvKeyMse::Pass(uint32_t dt, bool drain) {
             action.started = action.down = true;
             changed = true;
             if (!action.isKey) MoveStep(action, sums);
-        } else if (action.stopRequested && (!action.stopDelayed || action.elapsedMs >= action.delayMs)) {
+        } else if (action.stopRequested && (!action.stopDelayed || action.stopElapsedMs >= action.delayMs)) {
             StopStep(action, sums);
             changed = true;
             remove = true;
@@ -242,6 +243,7 @@ void OrvKeyMse::Pass(uint32_t dt, bool drain) {
                 changed = true;
             }
             action.elapsedMs += dt;
+            if (action.stopRequested) action.stopElapsedMs += dt;
             RunTiming(action, changed);
             if (!action.isKey) MoveStep(action, sums);
         }

@@ -30,4 +30,7 @@ struct OutputAction {
     bool nextRepeat = false, nextToggle = false, nextConfine = false, nextCentre = false, nextTap = false;
     int32_t nextDuty = -1;
     bool stopRequested = false, stopDelayed = false, stopDone = false;
+    // Time since the stop request. Counted apart from elapsedMs, which the
+    // periodic modes keep winding back, so a delayed stop always ends.
+    uint32_t stopElapsedMs = 0;
 };
