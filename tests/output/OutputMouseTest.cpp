@@ -147,6 +147,7 @@ TEST_F(OutputMouse, ConfinementStopsAtTheWindowEdges) {
     const Row rows[] = {
         {"left edge", {102, 200}, left, "move -2,0"},
         {"right edge is right - 1", {297, 200}, right, "move 2,0"},
+        {"landing on right is held at right - 1", {295, 200}, right, "move 4,0"},
         {"already at right - 1", {299, 200}, right, "move 0,0"},
         {"inside", {200, 200}, right, "move 5,0"},
         {"top edge", {200, 103}, up, "move 0,-3"},
