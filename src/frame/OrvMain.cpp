@@ -50,7 +50,8 @@ bool OrvMain::End() {
 
 void OrvMain::DisarmEngine() {
     if (paused) return;
-    // The mapping engine's disarm comes first, so no function fires anew.
+    // The mapping engine's disarm belongs before this line: once it is
+    // disarmed, no function queues output anew.
     keyMse.StopAll();
 }
 
