@@ -3,7 +3,7 @@
 #include "frame/Callbacks.h"
 #include "watch/ProcessPath.h"
 
-OrvMain::OrvMain() {
+OrvMain::OrvMain() : runtime(this) {
     hostLikePrograms.push_back(L"devenv.exe");
     ResetState();
 }
@@ -29,6 +29,10 @@ void OrvMain::ReleaseSounds() {
 }
 
 bool OrvMain::Begin() {
+    if (!runtime.IsRunning() && !runtime.Start()) {
+        ReportStatus(L"cannot start runtime.");
+        return false;
+    }
     started = true;
     return true;
 }
@@ -38,6 +42,7 @@ bool OrvMain::End() {
     lock.Unlock();
     ClearAllData();
     LockGuard guard(lock);
+    if (runtime.IsRunning()) runtime.Stop();
     ReleaseSounds();
     ResetState();
     return true;
@@ -65,6 +70,8 @@ bool OrvMain::Control(bool on) {
     LockGuard guard(lock);
     DisarmEngine();
     engineRunning = on;
+    // Games get their real pads back while the mapping is off.
+    if (runtime.padMap.IsOpen()) runtime.SetPadsDisabled(!on);
     return ActivateProfile();
 }
 

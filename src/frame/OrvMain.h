@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/RunProfile.h"
 #include "frame/BaseLocker.h"
 
 struct Profile;
@@ -43,6 +44,10 @@ public:
     void SetMainWindow(HWND window) { mainWindow = window; }
 
     bool IsStarted() const { return started; }
+
+    // Mapping engine with its thread and the pad map writer; has its own
+    // started flag.
+    RunProfile runtime;
 
     // Engine-wide state. The single-byte flags are read without a lock by
     // the threads that route events and follow the foreground.
