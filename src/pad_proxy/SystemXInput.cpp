@@ -14,7 +14,9 @@ const char* Ordinal(WORD n) { return reinterpret_cast<const char*>(static_cast<U
 bool SystemPathFor(const wchar_t* systemDir, const wchar_t* ownPath, wchar_t* out) {
     const wchar_t* slash = wcsrchr(ownPath, L'\\');
     if (!slash) return false;
-    if (wcslen(systemDir) >= kPathLimit) return false;
+    // Checked here: an overlong path must fail, not reach the C run time's
+    // invalid-parameter handler.
+    if (wcslen(systemDir) + wcslen(slash) >= kPathLimit) return false;
     wcscpy(out, systemDir);
     return wcscat_s(out, kPathLimit, slash) == 0;
 }
