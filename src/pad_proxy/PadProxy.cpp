@@ -10,7 +10,7 @@ ProxyOutputs ProxyOutputs::System() {
     ProxyOutputs o;
     o.playSound = &PlaySoundW;
     o.debugText = &OutputDebugStringW;
-    o.clock = &timeGetTime;
+    o.clock = nullptr;  // timeGetTime, with the system tick read first
     return o;
 }
 
@@ -38,6 +38,9 @@ bool PadProxy::EnsureMap(MapChange& change) {
         holder_->SetClock(outputs_.clock);
     }
     if (!mapOpen_) {
+        if (openTried_ && !lastOpenTry_.Passed(kOpenRetryMs)) return false;
+        openTried_ = true;
+        lastOpenTry_.Mark();
         if (!holder_->OpenMap()) return false;
         if (staleValid_ && holder_->Heartbeat() == staleHeartbeat_) {
             holder_->CloseMap();
@@ -53,6 +56,7 @@ bool PadProxy::EnsureMap(MapChange& change) {
     staleValid_ = true;
     holder_->CloseMap();
     mapOpen_ = false;
+    openTried_ = false;  // the next query looks for a returning engine at once
     change = MapChange::Released;
     return false;
 }
@@ -72,7 +76,7 @@ DWORD PadProxy::GetState(DWORD userIndex, XINPUT_STATE* state) {
     bool served = false;
     MapChange change;
     {
-        SlimGuard guard(lock_);
+        QueryGuard guard(lock_);
         if (EnsureMap(change) && userIndex < kPadCount) {
             slot = ReadSlot(holder_->View()->slots[userIndex]);
             served = slot.disabled == 0;

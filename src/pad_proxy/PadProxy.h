@@ -5,12 +5,14 @@
 #include <cstdint>
 
 #include "frame/ZeroFilled.h"
-#include "pad_proxy/SlimLock.h"
+#include "pad_proxy/QueryLock.h"
 #include "pad_proxy/SystemXInput.h"
+#include "padmap/IntervalClock.h"
 #include "padmap/OrvRunMap.h"
 
 // Where the proxy's sound, debug texts and clock come from; the real calls
-// by default, so tests can observe them.
+// by default, so tests can observe them. A null clock means the system's
+// (see IntervalClock).
 struct ProxyOutputs {
     BOOL(WINAPI* playSound)(LPCWSTR, HMODULE, DWORD) = nullptr;
     void(WINAPI* debugText)(LPCWSTR) = nullptr;
@@ -27,6 +29,9 @@ public:
     static constexpr DWORD kSoundFlags = 0x00020001;  // SND_ASYNC | SND_FILENAME
     static constexpr wchar_t kCreateText[] = L"OrvanePad: create map.\r\n";
     static constexpr wchar_t kReleaseText[] = L"OrvanePad: release map.\r\n";
+    // While no engine runs, the section is looked for at most this often: a
+    // failed open is a kernel call, too dear for every query of a game.
+    static constexpr uint32_t kOpenRetryMs = 100;
 
     PadProxy() : outputs_(ProxyOutputs::System()) {}
     PadProxy(const PadProxy&) = delete;
@@ -38,7 +43,10 @@ public:
     // inside the lock, so it is not taken.
     void Detach(bool processEnding);
 
-    void SetOutputs(const ProxyOutputs& outputs) { outputs_ = outputs; }
+    void SetOutputs(const ProxyOutputs& outputs) {
+        outputs_ = outputs;
+        lastOpenTry_.SetClock(outputs.clock);
+    }
     SystemXInput& System() { return system_; }
 
     DWORD GetState(DWORD userIndex, XINPUT_STATE* state);
@@ -68,11 +76,13 @@ private:
     ProxyOutputs outputs_;
     HMODULE ownModule_ = nullptr;
     SystemXInput system_;
-    // Guards holder_, mapOpen_, staleValid_/staleHeartbeat_ and the holder's
-    // view: held for the map check and the copy of one slot, nothing else.
-    SlimLock lock_;
+    // Guards holder_, mapOpen_, the open retry and stale fields and the
+    // holder's view: held for the map check and the copy of one slot only.
+    QueryLock lock_;
     ZeroFilledPtr<OrvRunMap> holder_;
     bool mapOpen_ = false;
+    bool openTried_ = false;
+    IntervalClock lastOpenTry_;
     // The heartbeat at which the last view was released: a section that is
     // still at that value is the dead one, kept alive by another process.
     bool staleValid_ = false;

@@ -28,10 +28,9 @@ uint8_t ScaleTrigger(int32_t v) {
 
 uint16_t XInputButtons(uint32_t buttons, uint8_t hat0) {
     uint16_t out = 0;
-    for (int n = 0; n < 16; ++n)
-        if (buttons & (1u << n)) out |= kButtonTable[n];
-    for (int k = 0; k < 4; ++k)
-        if (hat0 & (1u << k)) out |= kHatTable[k];
+    // Only the set bits are visited: a pad at rest costs nothing here.
+    for (uint32_t b = buttons & 0xFFFFu; b; b &= b - 1) out |= kButtonTable[__builtin_ctz(b)];
+    for (uint32_t h = hat0 & 0xFu; h; h &= h - 1) out |= kHatTable[__builtin_ctz(h)];
     return out;
 }
 

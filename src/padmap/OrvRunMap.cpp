@@ -21,5 +21,5 @@ void OrvRunMap::CloseMap() {
 void OrvRunMap::ClearFields() {
     view_ = nullptr;
     mapping_ = nullptr;
-    lastCheck_ = 0;
+    lastCheck_.Clear();
 }

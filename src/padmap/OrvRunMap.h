@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "frame/ImplThread.h"
+#include "padmap/IntervalClock.h"
 #include "padmap/PadMap.h"
 
 // Holder of the shared pad section. The engine opens it for writing and keeps
@@ -50,7 +51,7 @@ public:
     void SetDisabled(bool disabled);
 
     // The millisecond clock of the liveness check; timeGetTime by default.
-    void SetClock(Clock clock) { clock_ = clock ? clock : &timeGetTime; }
+    void SetClock(Clock clock) { lastCheck_.SetClock(clock); }
 
 private:
     friend class ImplThread<OrvRunMap>;
@@ -61,7 +62,6 @@ private:
 
     volatile PadMap* view_ = nullptr;
     HANDLE mapping_ = nullptr;  // owned; closed by CloseMap
-    uint32_t lastCheck_ = 0;
+    IntervalClock lastCheck_;  // reader: the last liveness check or the open
     uint32_t lastHeartbeat_ = 0;
-    Clock clock_ = &timeGetTime;
 };

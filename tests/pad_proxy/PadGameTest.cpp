@@ -360,7 +360,8 @@ TEST_F(Game, TheOtherSystemNameForwardsToItsOwnSystemLibrary) {
     OrvRunMap engine;
     ASSERT_TRUE(engine.OpenForWriting());
     engine.WriteThumbs(2, 1000, 0, 0, 0);
-    EXPECT_EQ(32767, Query(pad, 2).Gamepad.sThumbLX);
+    // Looked for again within 100 ms of the query that found no engine.
+    EXPECT_TRUE(WaitFor([&] { return Query(pad, 2).Gamepad.sThumbLX == 32767; }));
     engine.CloseMap();
 }
 

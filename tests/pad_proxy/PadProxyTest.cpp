@@ -225,6 +225,7 @@ TEST_F(Proxy, EngineGoneIsReleasedAtTheSecondCheckAndReopenedWhenItBeatsAgain) {
     EXPECT_EQ(2u, Recorder::texts.size());
 
     engine.Beat();  // the engine is back
+    FakeClock::now += PadProxy::kOpenRetryMs;
     EXPECT_EQ(3u, Query(0).dwPacketNumber);
     EXPECT_TRUE(proxy.MapOpen());
     EXPECT_EQ(2u, Recorder::sounds.size());
@@ -248,8 +249,22 @@ TEST_F(Proxy, ASectionThatDisappearsIsReopenedFreshWhenTheEngineReturns) {
     ScriptedSection restarted;  // a new engine: zeroed, counting from 0
     ASSERT_TRUE(restarted.Ok());
     restarted.Slot(0).packet = 1;
+    FakeClock::now += PadProxy::kOpenRetryMs;
     EXPECT_EQ(1u, Query(0).dwPacketNumber);
     EXPECT_EQ(2u, Recorder::sounds.size());
+}
+
+TEST_F(Proxy, WithoutEngineTheSectionIsLookedForAtMostEveryHundredMs) {
+    EXPECT_TRUE(IsZero(Query(0)));  // looked for: not there
+    ScriptedSection engine;
+    ASSERT_TRUE(engine.Ok());
+    engine.Slot(0).packet = 8;
+    FakeClock::now += PadProxy::kOpenRetryMs - 1;
+    EXPECT_TRUE(IsZero(Query(0)));
+    EXPECT_TRUE(Recorder::sounds.empty());
+    FakeClock::now += 1;
+    EXPECT_EQ(8u, Query(0).dwPacketNumber);
+    EXPECT_EQ(1u, Recorder::sounds.size());
 }
 
 TEST_F(Proxy, MissingSystemStateEntry) {
@@ -259,6 +274,7 @@ TEST_F(Proxy, MissingSystemStateEntry) {
     EXPECT_EQ(static_cast<DWORD>(ERROR_DEVICE_NOT_CONNECTED), r);
     ScriptedSection engine;  // served pads need no system library
     ASSERT_TRUE(engine.Ok());
+    FakeClock::now += PadProxy::kOpenRetryMs;
     Query(0, &r);
     EXPECT_EQ(static_cast<DWORD>(ERROR_SUCCESS), r);
     Query(4, &r);
