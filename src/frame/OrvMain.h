@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "config/ConfigStore.h"
+#include "engine/RunProfile.h"
 #include "frame/BaseLocker.h"
 #include "report/OrvReport.h"
 #include "output/OrvKeyMse.h"
@@ -54,8 +55,6 @@ public:
 
     bool IsStarted() const { return started; }
 
-    // Components, in construction order.
-    OrvReport report;
     // The output preview's report (report thread): passed on to the host
     // while the host is in front and a profile page is active.
     void ReportOutput(const uint8_t* keyList, int32_t keyCount, int32_t speedX, int32_t speedY,
@@ -63,7 +62,11 @@ public:
                       const uint8_t* buttonList, int32_t buttonCount) override;
 
     // Components, in the order they are built.
+    OrvReport report;
     OrvKeyMse keyMse{this};
+    // Mapping engine with its thread and the pad map writer; has its own
+    // started flag.
+    RunProfile runtime;
 
     // Engine-wide state. The single-byte flags are read without a lock by
     // the threads that route events and follow the foreground.
