@@ -52,6 +52,10 @@ bool OrvMain::Begin() {
         LockGuard guard(report.lock);
         report.started = true;
     }
+    if (!booter.IsRunning() && !booter.Start(100)) {
+        ReportStatus(L"cannot start program booter");
+        return false;
+    }
     // The 1 ms idle polling, 5 ms output tick and 15 ms poll grid need the
     // 1 ms timer resolution while the engine runs.
     if (!timerPeriodSet && timeBeginPeriod(1) == TIMERR_NOERROR) timerPeriodSet = true;
@@ -61,6 +65,10 @@ bool OrvMain::Begin() {
     }
     if (!keyMse.Start()) {
         ReportStatus(L"cannot start key/mouse thread.");
+        return false;
+    }
+    if (!watch.IsRunning() && !watch.Start(500)) {
+        ReportStatus(L"cannot start watch thread.");
         return false;
     }
     started = true;
@@ -74,8 +82,11 @@ bool OrvMain::End() {
     LockGuard guard(lock);
     config.ClearJoyAssignments();
     if (keyMse.IsStarted()) keyMse.Stop();
+    // A watcher blocked on `lock` in a profile switch is ended after 1 s.
+    if (watch.IsRunning()) watch.Stop(1000);
     // The shared section is closed first, then the engine thread stopped.
     if (runtime.IsRunning()) runtime.Stop();
+    if (booter.IsRunning()) booter.Stop();
     bool reportStarted;
     {
         LockGuard reportGuard(report.lock);

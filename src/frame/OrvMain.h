@@ -13,6 +13,8 @@
 #include "report/OrvReport.h"
 #include "output/OrvKeyMse.h"
 #include "output/OutputReportTarget.h"
+#include "watch/BootProgram.h"
+#include "watch/WatchForeground.h"
 
 // The single engine object: owns every component, starts and stops them in a
 // fixed order, serialises the host's control and configuration calls with
@@ -55,6 +57,17 @@ public:
 
     bool IsStarted() const { return started; }
 
+    // The foreground watcher's notices (watcher thread). OnForeground sets
+    // preview and switches profiles by process binding or to the default
+    // profile; OnWindowRect feeds the mouse's centre positioning.
+    virtual void OnForeground(std::wstring exePath);
+    virtual void OnWindowRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
+
+    // A launch function fired (the engine's thread, no OrvMain lock): the
+    // bound program is reported to the host in preview, otherwise handed to
+    // the launcher. True also when no binding has the code.
+    bool LaunchProgram(uint32_t code);
+
     // The output preview's report (report thread): passed on to the host
     // while the host is in front and a profile page is active.
     void ReportOutput(const uint8_t* keyList, int32_t keyCount, int32_t speedX, int32_t speedY,
@@ -62,6 +75,7 @@ public:
                       const uint8_t* buttonList, int32_t buttonCount) override;
 
     // Components, in the order they are built.
+    ImplWatchForeground<OrvMain> watch{this};
     OrvReport report;
     OrvKeyMse keyMse{this};
     // Mapping engine with its thread and the pad map writer; has its own
@@ -74,6 +88,7 @@ public:
     std::wstring defaultProfileName;
     Profile* currentProfile = nullptr;
     Page* currentPage = nullptr;
+    BootProgram booter;
     std::vector<std::wstring> hostLikePrograms;
     HWND mainWindow = nullptr;
     std::array<SoundImage, 4> soundImages;
