@@ -5,7 +5,7 @@
 #include "frame/Callbacks.h"
 #include "watch/ProcessPath.h"
 
-OrvMain::OrvMain() {
+OrvMain::OrvMain() : joyInput(this) {
     hostLikePrograms.push_back(L"devenv.exe");
     ResetState();
 }
@@ -34,6 +34,7 @@ bool OrvMain::Begin() {
     // The 1 ms idle polling, 5 ms output tick and 15 ms poll grid need the
     // 1 ms timer resolution while the engine runs.
     if (!timerPeriodSet && timeBeginPeriod(1) == TIMERR_NOERROR) timerPeriodSet = true;
+    if (!StartJoystick()) return false;
     started = true;
     return true;
 }
@@ -43,6 +44,7 @@ bool OrvMain::End() {
     lock.Unlock();
     ClearAllData();
     LockGuard guard(lock);
+    if (joyInput.IsRunning()) joyInput.Stop();
     ReleaseSounds();
     if (timerPeriodSet) {
         timeEndPeriod(1);
@@ -105,4 +107,20 @@ bool OrvMain::SetProfileSound(bool on) {
     LockGuard guard(lock);
     profileSound = on;
     return true;
+}
+
+bool OrvMain::StartJoystick() {
+    joyInput.Stop();
+    if (!joyInput.Start()) {
+        ReportStatus(L"cannot start joystick routine.");
+        return false;
+    }
+    return true;
+}
+
+bool OrvMain::RestartJoystick() {
+    LockGuard guard(lock);
+    DisarmEngine();
+    StartJoystick();
+    return ActivateProfile();
 }

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "frame/BaseLocker.h"
+#include "frame/JoyEventSinks.h"
+#include "input/ImplJoyInput.h"
 
 struct Profile;
 struct Page;
@@ -17,6 +19,9 @@ struct Page;
 // `lock`, and holds the engine-wide flags.
 class OrvMain {
 public:
+    // First member: built first, destroyed last.
+    ImplJoyInput<OrvMain> joyInput;
+
     using SoundImage = std::unique_ptr<std::vector<uint8_t>>;
 
     OrvMain();
@@ -32,6 +37,11 @@ public:
     bool Resume();
     bool Reset();
     bool ClearAllData();
+    // Joystick input (re)started and one assignment per enumerated device;
+    // reports "cannot start joystick routine." on failure.
+    bool StartJoystick();
+    // The joystick restart of API_UpdateJoystick, under `lock`.
+    bool RestartJoystick();
 
     // Shared routines of the configuration operations; callers hold `lock`.
     void DisarmEngine();
@@ -43,6 +53,28 @@ public:
     void SetMainWindow(HWND window) { mainWindow = window; }
 
     bool IsStarted() const { return started; }
+
+    // Virtual slots: the components' notices. The input events arrive on
+    // the joystick pump thread and take no OrvMain lock.
+    virtual void Report(int32_t value);
+    virtual void OnDeviceChange(WPARAM wParam, LPARAM lParam);
+    virtual void OnXYZRot(int32_t reserved, int32_t joyId, int32_t x, int32_t y, int32_t z, int32_t rx,
+                          int32_t ry, int32_t rz, int32_t avgX, int32_t avgY, int32_t avgZ, int32_t avgRx,
+                          int32_t avgRy, int32_t avgRz);
+    virtual void OnPair(int32_t reserved, int32_t joyId, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                        int32_t angle0, int32_t speed0, int32_t length0, int32_t angle1, int32_t speed1,
+                        int32_t length1);
+    virtual void OnSliderTrigger(int32_t reserved, int32_t joyId, int32_t slider0, int32_t slider1,
+                                 int32_t average0, int32_t average1);
+    virtual void OnPov(int32_t reserved, int32_t joyId, int32_t dir0, int32_t dir1, int32_t dir2, int32_t dir3,
+                       int32_t press0, int32_t press1, int32_t press2, int32_t press3);
+    virtual void OnButton(int32_t reserved, int32_t joyId, uint32_t heldMask, const uint8_t* states,
+                          const int32_t* presses);
+
+    // Roads of the input events: the report queue in preview, the mapping
+    // engine while it runs. Null while that component is absent.
+    ReportEventSink* reportSink = nullptr;
+    EngineEventSink* engineSink = nullptr;
 
     // Engine-wide state. The single-byte flags are read without a lock by
     // the threads that route events and follow the foreground.
