@@ -5,7 +5,7 @@
 #include "frame/Callbacks.h"
 #include "watch/ProcessPath.h"
 
-OrvMain::OrvMain() : joyInput(this) {
+OrvMain::OrvMain(const JoySystem& joySystem) : joyInput(this, joySystem) {
     hostLikePrograms.push_back(L"devenv.exe");
     ResetState();
 }
@@ -31,6 +31,26 @@ void OrvMain::ReleaseSounds() {
 }
 
 bool OrvMain::Begin() {
+    {
+        LockGuard guard(report.lock);
+        if (report.started) {
+            // A previous Begin was not followed by End.
+            ReportStatus(L"cannot start report thread.");
+            return false;
+        }
+    }
+    if (!report.StartThread()) {
+        {
+            LockGuard guard(report.lock);
+            report.Clear();
+        }
+        ReportStatus(L"cannot start report thread.");
+        return false;
+    }
+    {
+        LockGuard guard(report.lock);
+        report.started = true;
+    }
     // The 1 ms idle polling, 5 ms output tick and 15 ms poll grid need the
     // 1 ms timer resolution while the engine runs.
     if (!timerPeriodSet && timeBeginPeriod(1) == TIMERR_NOERROR) timerPeriodSet = true;
@@ -45,6 +65,14 @@ bool OrvMain::End() {
     ClearAllData();
     LockGuard guard(lock);
     if (joyInput.IsRunning()) joyInput.Stop();
+    bool reportStarted;
+    {
+        LockGuard reportGuard(report.lock);
+        reportStarted = report.started;
+        if (reportStarted) report.Clear();
+    }
+    // Released first: the delivery pass takes the report lock.
+    if (reportStarted) report.StopThread();
     ReleaseSounds();
     if (timerPeriodSet) {
         timeEndPeriod(1);
@@ -72,15 +100,30 @@ bool OrvMain::ClearAllData() {
     return true;
 }
 
+void OrvMain::SetReportsEnabled(bool on) {
+    bool neutralize = false;
+    {
+        LockGuard guard(report.lock);
+        if (report.enabled != on) {
+            report.enabled = on;
+            neutralize = !on;
+        }
+    }
+    // Neutralize takes the report lock itself.
+    if (neutralize) report.Neutralize();
+}
+
 bool OrvMain::Control(bool on) {
     LockGuard guard(lock);
     DisarmEngine();
     engineRunning = on;
+    SetReportsEnabled(on);
     return ActivateProfile();
 }
 
-bool OrvMain::Report(bool) {
+bool OrvMain::Report(bool on) {
     LockGuard guard(lock);
+    SetReportsEnabled(on);
     return true;
 }
 
@@ -88,18 +131,26 @@ bool OrvMain::Pause() {
     LockGuard guard(lock);
     DisarmEngine();
     paused = true;
+    SetReportsEnabled(false);
     return true;
 }
 
 bool OrvMain::Resume() {
     LockGuard guard(lock);
     paused = false;
+    {
+        LockGuard reportGuard(report.lock);
+        report.enabled = true;
+    }
     return ActivateProfile();
 }
 
 bool OrvMain::Reset() {
     LockGuard guard(lock);
     DisarmEngine();
+    // Every live value drops to rest once before reports resume.
+    SetReportsEnabled(false);
+    SetReportsEnabled(true);
     return ActivateProfile();
 }
 

@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "frame/BaseLocker.h"
-#include "frame/JoyEventSinks.h"
+#include "frame/EngineEventSink.h"
 #include "input/ImplJoyInput.h"
+#include "report/OrvReport.h"
 
 struct Profile;
 struct Page;
@@ -24,7 +25,8 @@ public:
 
     using SoundImage = std::unique_ptr<std::vector<uint8_t>>;
 
-    OrvMain();
+    // `joySystem`: where the joystick input meets the hardware.
+    explicit OrvMain(const JoySystem& joySystem = JoySystem::Default());
     virtual ~OrvMain();
     OrvMain(const OrvMain&) = delete;
     OrvMain& operator=(const OrvMain&) = delete;
@@ -71,9 +73,11 @@ public:
     virtual void OnButton(int32_t reserved, int32_t joyId, uint32_t heldMask, const uint8_t* states,
                           const int32_t* presses);
 
-    // Roads of the input events: the report queue in preview, the mapping
-    // engine while it runs. Null while that component is absent.
-    ReportEventSink* reportSink = nullptr;
+    // Components, in construction order.
+    OrvReport report;
+
+    // The mapping engine's road for the input events; null while there is
+    // no engine to take them.
     EngineEventSink* engineSink = nullptr;
 
     // Engine-wide state. The single-byte flags are read without a lock by
@@ -100,6 +104,9 @@ public:
 private:
     void ResetState();
     void ReleaseSounds();
+    // Sets the report queue's enabled flag; a change to off sends every
+    // active slot's rest values once. The caller holds `lock`.
+    void SetReportsEnabled(bool on);
 
     bool timerPeriodSet = false;  // timeBeginPeriod(1) is in force until End
 };

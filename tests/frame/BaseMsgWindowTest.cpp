@@ -2,21 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/WaitFor.h"
+
 #include <atomic>
 #include <string>
 
 #include "frame/ImplMsgWindow.h"
 
 namespace {
-template <class Pred>
-bool WaitFor(Pred pred, DWORD timeoutMs = 10000) {
-    DWORD start = GetTickCount();
-    while (!pred()) {
-        if (GetTickCount() - start > timeoutMs) return false;
-        Sleep(1);
-    }
-    return true;
-}
 
 struct Owner {
     std::atomic<int> ticks{0};

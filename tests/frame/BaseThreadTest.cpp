@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/WaitFor.h"
+
 #include <atomic>
 #include <stdexcept>
 #include <thread>
@@ -10,15 +12,6 @@
 
 namespace {
 // Waits for a condition with a generous time-out instead of a fixed sleep.
-template <class Pred>
-bool WaitFor(Pred pred, DWORD timeoutMs = 10000) {
-    DWORD start = GetTickCount();
-    while (!pred()) {
-        if (GetTickCount() - start > timeoutMs) return false;
-        Sleep(1);
-    }
-    return true;
-}
 
 struct Recorder {
     std::atomic<int> events{0};

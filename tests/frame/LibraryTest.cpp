@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Utf16File.h"
+#include "support/WaitFor.h"
+
 #include <atomic>
 #include <string>
 #include <vector>
@@ -16,29 +19,7 @@ Fn Proc(HMODULE dll, const char* name) {
     return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(dll, name)));
 }
 
-template <class Pred>
-bool WaitFor(Pred pred, DWORD timeoutMs = 10000) {
-    DWORD start = GetTickCount();
-    while (!pred()) {
-        if (GetTickCount() - start > timeoutMs) return false;
-        Sleep(5);
-    }
-    return true;
-}
 
-std::wstring ReadText(const std::wstring& path, bool* bom = nullptr) {
-    std::wstring text;
-    HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_EXISTING, 0, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return text;
-    std::vector<unsigned char> b(1 << 20);
-    DWORD got = 0;
-    ReadFile(f, b.data(), static_cast<DWORD>(b.size()), &got, nullptr);
-    CloseHandle(f);
-    if (bom) *bom = got >= 2 && b[0] == 0xFF && b[1] == 0xFE;
-    for (DWORD i = 2; i + 1 < got; i += 2) text += static_cast<wchar_t>(b[i] | (b[i + 1] << 8));
-    return text;
-}
 
 std::vector<DWORD> ThreadIds() {
     std::vector<DWORD> ids;
@@ -184,22 +165,70 @@ TEST_F(Library, TrampolinesCallTheRegisteredFunction) {
     setStatus(nullptr);
 }
 
+namespace {
+std::vector<std::wstring> g_statuses;
+int32_t __stdcall CollectStatus(const wchar_t* text) {
+    g_statuses.push_back(text);
+    return 0;
+}
+}  // namespace
+
+TEST_F(Library, SecondBeginWithoutEndFailsWithTheReportStatus) {
+    Proc<void (*)(OrvOnStatus)>(dll, "SetCBOnStatus")(&CollectStatus);
+    g_statuses.clear();
+    ASSERT_EQ(begin(), 1);
+    EXPECT_TRUE(g_statuses.empty());
+    EXPECT_EQ(begin(), 0);
+    EXPECT_EQ(g_statuses, std::vector<std::wstring>{L"cannot start report thread."});
+    // Still started: the failed Begin changed nothing.
+    EXPECT_EQ(Proc<uint32_t (*)(const wchar_t*)>(dll, "API_GetLaunchCode")(L""), 0x811C9DC5u);
+    EXPECT_EQ(end(), 1);
+    EXPECT_EQ(begin(), 1);
+    EXPECT_EQ(g_statuses.size(), 1u);
+    EXPECT_EQ(end(), 1);
+    Proc<void (*)(OrvOnStatus)>(dll, "SetCBOnStatus")(nullptr);
+}
+
+TEST_F(Library, ControlOperationsWhileStarted) {
+    auto control = Proc<ORV_BOOL (*)(int)>(dll, "API_ControlOrv");
+    auto report = Proc<ORV_BOOL (*)(int)>(dll, "API_ReportOrv");
+    auto pause = Proc<ORV_BOOL (*)()>(dll, "API_PauseOrv");
+    auto resume = Proc<ORV_BOOL (*)()>(dll, "API_ResumeOrv");
+    auto reset = Proc<ORV_BOOL (*)()>(dll, "API_ResetOrv");
+    auto update = Proc<ORV_BOOL (*)()>(dll, "API_UpdateOrv");
+    ASSERT_EQ(begin(), 1);
+    EXPECT_EQ(report(1), 1);
+    EXPECT_EQ(report(0), 1);
+    // No profile is active: re-arming has nothing to arm.
+    EXPECT_EQ(control(0), 0);
+    EXPECT_EQ(control(1), 0);
+    EXPECT_EQ(reset(), 0);
+    EXPECT_EQ(resume(), 0);
+    // Paused, re-arming is left alone and succeeds.
+    EXPECT_EQ(pause(), 1);
+    EXPECT_EQ(control(1), 1);
+    EXPECT_EQ(resume(), 0);
+    EXPECT_EQ(update(), 1);  // End, then Begin
+    EXPECT_EQ(end(), 1);
+    EXPECT_EQ(update(), 0);  // gate closed after End
+}
+
 TEST_F(Library, LogFileIsRewrittenAtEachLoad) {
     auto logFn = Proc<void (*)(const wchar_t*, ...)>(dll, "API_Log");
     std::wstring path = UserFolder() + L"\\Orvane.log";
     logFn(L"%s", L"first load");
-    ASSERT_TRUE(WaitFor([&] { return ReadText(path).find(L"first load") != std::wstring::npos; }));
+    ASSERT_TRUE(WaitFor([&] { return ReadUtf16File(path).find(L"first load") != std::wstring::npos; }));
     FreeLibrary(dll);
     dll = LoadLibraryW(L"OrvaneRun.dll");
     ASSERT_TRUE(dll);
     logFn = Proc<void (*)(const wchar_t*, ...)>(dll, "API_Log");
     bool bom = false;
-    std::wstring text = ReadText(path, &bom);
+    std::wstring text = ReadUtf16File(path, &bom);
     EXPECT_TRUE(bom);
     EXPECT_EQ(text.find(L"first load"), std::wstring::npos);
     logFn(L"%s", L"abc");
-    ASSERT_TRUE(WaitFor([&] { return ReadText(path).find(L"abc") != std::wstring::npos; }));
-    text = ReadText(path);
+    ASSERT_TRUE(WaitFor([&] { return ReadUtf16File(path).find(L"abc") != std::wstring::npos; }));
+    text = ReadUtf16File(path);
     EXPECT_EQ(text.substr(0, 3), L"1: ");
     EXPECT_EQ(text.substr(20), L" abc\n");
 }
