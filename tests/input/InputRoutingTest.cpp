@@ -13,20 +13,12 @@
 #include <vector>
 
 #include "FakeInput.h"
+#include "support/WaitFor.h"
 #include "frame/Callbacks.h"
 #include "frame/OrvMain.h"
 #include "frame/ZeroFilled.h"
 
 namespace {
-template <class Pred>
-bool WaitFor(Pred pred, DWORD timeoutMs = 10000) {
-    DWORD start = GetTickCount();
-    while (!pred()) {
-        if (GetTickCount() - start > timeoutMs) return false;
-        Sleep(1);
-    }
-    return true;
-}
 
 // What the host's callbacks received.
 struct HostLog {

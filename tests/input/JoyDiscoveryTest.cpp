@@ -5,20 +5,12 @@
 #include <memory>
 
 #include "FakeInput.h"
+#include "support/WaitFor.h"
 #include "RecordingInput.h"
 #include "input/ImplJoyInput.h"
 #include "input/XInputCache.h"
 
 namespace {
-template <class Pred>
-bool WaitFor(Pred pred, DWORD timeoutMs = 10000) {
-    DWORD start = GetTickCount();
-    while (!pred()) {
-        if (GetTickCount() - start > timeoutMs) return false;
-        Sleep(1);
-    }
-    return true;
-}
 
 class JoyDiscovery : public testing::Test {
 protected:
