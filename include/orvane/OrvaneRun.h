@@ -169,18 +169,210 @@ ORV_API ORV_BOOL ORV_CALL API_UpdateAssignJoyPair(int32_t index, int32_t pairCod
                                                   int32_t yCode);
 ORV_API ORV_BOOL ORV_CALL API_ClearAssignJoyPair(int32_t index);
 
+/* ---- Host words ------------------------------------------------------------
+ *
+ * The packed integer arguments of the configuration exports. Build them with
+ * the macros below (all yield uint32_t) and pass them cast to int32_t: only
+ * the bits count. Fields outside their width are cut to it; bits a layout
+ * marks as ignored may hold anything.
+ *
+ * Trigger code (functions, joystick assignments):
+ *   bits 0-3   sub-index: 1 positive half of an axis, 2 negative half;
+ *              3..10 directions clockwise from up (3 up, 4 up-right, 5 right,
+ *              6 down-right, 7 down, 8 down-left, 9 left, 10 up-left)
+ *   bits 4-15  element class (the ORV_CLASS_* values, sub-index bits clear)
+ *   bits 16-20 button number n of buttons 1..31 (class and sub-index 0)
+ *   bits 24-28 second button family n (buttons of no input slot)
+ */
+#define ORV_CLASS_X        0xC010u /* sub-indices 1, 2 */
+#define ORV_CLASS_Y        0xC020u
+#define ORV_CLASS_Z        0x4030u
+#define ORV_CLASS_RX       0xC040u
+#define ORV_CLASS_RY       0xC050u
+#define ORV_CLASS_RZ       0x4060u
+#define ORV_CLASS_SLIDER0  0xC070u
+#define ORV_CLASS_SLIDER1  0xC080u
+#define ORV_CLASS_PAIR0    0xD210u /* sub-indices 3..10; also the pair code of API_UpdateAssignJoyPair */
+#define ORV_CLASS_PAIR1    0xD220u
+#define ORV_CLASS_HAT0     0xD240u /* sub-indices 3..10 */
+#define ORV_CLASS_HAT1     0x6250u
+#define ORV_CLASS_HAT2     0x6260u
+#define ORV_CLASS_HAT3     0x6270u
+
+#define ORV_SUB_POSITIVE   1u
+#define ORV_SUB_NEGATIVE   2u
+#define ORV_SUB_UP         3u
+#define ORV_SUB_UP_RIGHT   4u
+#define ORV_SUB_RIGHT      5u
+#define ORV_SUB_DOWN_RIGHT 6u
+#define ORV_SUB_DOWN       7u
+#define ORV_SUB_DOWN_LEFT  8u
+#define ORV_SUB_LEFT       9u
+#define ORV_SUB_UP_LEFT    10u
+
+#define ORV_TRIGGER(elementClass, subIndex) \
+    (((uint32_t)(elementClass) & 0xFFF0u) | ((uint32_t)(subIndex) & 0xFu))
+#define ORV_BUTTON(n) (((uint32_t)(n) & 0x1Fu) << 16)
+
+/* Page words, in the order of API_AddPage and API_UpdatePage.
+ *
+ * padIndex word: the value as is; -1 none, 0..3 the joysticks of that ID
+ *   start on this page. Other values act as -1.
+ * Pair word (stick pair 0, then stick pair 1):
+ *   bits 0-7   span, signed degrees -128..127 (stored in tenths)
+ *   bits 8-15  diagonal, signed degrees (stored in tenths)
+ *   bits 16-23 ignored
+ *   bits 24-27 mode number: 1-2 sector, 3-6 diagonal, 7-10 sector-wide,
+ *              0 and 11-15 off
+ *   bits 28-31 ignored
+ * hat8Way word: low byte; nonzero makes the eight hat codes match exact
+ *   direction combinations.
+ * Hold word: bits 0-15 hold time 1, bits 16-31 hold time 2 (milliseconds).
+ * Threshold word: bits 0-7 threshold 1, bits 8-15 threshold 2, each the
+ *   value on the 0..1000 scale divided by 10 (255 stands for 2550, which
+ *   nothing reaches); bits 16-31 ignored.
+ * Timing word: bits 0-15 output delay, bits 16-31 output period
+ *   (milliseconds handed to every key and mouse action of the page).
+ */
+#define ORV_PAIR_MODE_OFF         0u
+#define ORV_PAIR_MODE_SECTOR      1u
+#define ORV_PAIR_MODE_DIAGONAL    3u
+#define ORV_PAIR_MODE_SECTOR_WIDE 7u
+#define ORV_PAIR_WORD(spanDegrees, diagonalDegrees, modeNumber) \
+    (((uint32_t)(spanDegrees) & 0xFFu) | (((uint32_t)(diagonalDegrees) & 0xFFu) << 8) | \
+     (((uint32_t)(modeNumber) & 0xFu) << 24))
+#define ORV_HAT8WAY_WORD(on) ((uint32_t)((on) ? 1u : 0u))
+#define ORV_HOLD_WORD(holdMs1, holdMs2) (((uint32_t)(holdMs1) & 0xFFFFu) | (((uint32_t)(holdMs2) & 0xFFFFu) << 16))
+#define ORV_THRESHOLD_WORD(byte1, byte2) (((uint32_t)(byte1) & 0xFFu) | (((uint32_t)(byte2) & 0xFFu) << 8))
+#define ORV_PAGE_TIMING_WORD(delayMs, periodMs) \
+    (((uint32_t)(delayMs) & 0xFFFFu) | (((uint32_t)(periodMs) & 0xFFFFu) << 16))
+
+/* Action word of a function: OR the fields together.
+ *   bits 0-7   kind: 1 keys (each parameter a key set), 8 mouse (each
+ *              parameter a mouse block); other values time and cycle but
+ *              produce no output; 0 makes the function inert
+ *   bits 8-11  output mode: 0 plain, 1 repeat, 2 toggle, 3 delayed stop,
+ *              4 latch, 5 on release, 6 latch toggle, 7 latch on release,
+ *              8 tap, 9 duty; 10-15 act as plain
+ *   bit 12/13  condition 1/2 requires hold time 1/2 of the page
+ *   bit 14/15  condition 1/2 requires threshold 1/2 of the page
+ *   bit 16/17  condition 1/2 requires modifier button 1/2 held
+ *   bit 18/19  step 1/2 (parameter 2/3) joins the press cycle
+ *   bits 20-21 special step: 1..3 the special action belongs to step 0..2,
+ *              0 never fires
+ *   bits 22-23 special action: 1 press an element, 2 switch page, 3 launch
+ *   bit 24     step and cycle sounds
+ *   bit 25     special sound
+ *   bits 26-27 acceleration curve minus 1 (curves 1..4)
+ *   bit 28     the mouse action carries the position word's point
+ *   bits 29-31 ignored
+ */
+#define ORV_KIND_KEYS  1u
+#define ORV_KIND_MOUSE 8u
+#define ORV_MODE_PLAIN              0u
+#define ORV_MODE_REPEAT             1u
+#define ORV_MODE_TOGGLE             2u
+#define ORV_MODE_DELAYED_STOP       3u
+#define ORV_MODE_LATCH              4u
+#define ORV_MODE_ON_RELEASE         5u
+#define ORV_MODE_LATCH_TOGGLE       6u
+#define ORV_MODE_LATCH_ON_RELEASE   7u
+#define ORV_MODE_TAP                8u
+#define ORV_MODE_DUTY               9u
+#define ORV_SPECIAL_NONE   0u
+#define ORV_SPECIAL_PRESS  1u
+#define ORV_SPECIAL_PAGE   2u
+#define ORV_SPECIAL_LAUNCH 3u
+#define ORV_ACTION_KIND(kind)        ((uint32_t)(kind) & 0xFFu)
+#define ORV_ACTION_MODE(mode)        (((uint32_t)(mode) & 0xFu) << 8)
+#define ORV_ACTION_HOLD1             (1u << 12)
+#define ORV_ACTION_HOLD2             (1u << 13)
+#define ORV_ACTION_THRESHOLD1        (1u << 14)
+#define ORV_ACTION_THRESHOLD2        (1u << 15)
+#define ORV_ACTION_MODIFIER1         (1u << 16)
+#define ORV_ACTION_MODIFIER2         (1u << 17)
+#define ORV_ACTION_CYCLE_STEP1       (1u << 18)
+#define ORV_ACTION_CYCLE_STEP2       (1u << 19)
+#define ORV_ACTION_SPECIAL_STEP(s)   (((uint32_t)(s) & 3u) << 20)
+#define ORV_ACTION_SPECIAL(special)  (((uint32_t)(special) & 3u) << 22)
+#define ORV_ACTION_STEP_SOUND        (1u << 24)
+#define ORV_ACTION_SPECIAL_SOUND     (1u << 25)
+#define ORV_ACTION_ACCELERATION(curve) ((((uint32_t)(curve) - 1u) & 3u) << 26)
+#define ORV_ACTION_USE_POSITION      (1u << 28)
+
+/* Link word of a function:
+ *   bits 0-7   button number of modifier button 1 (0 none)
+ *   bits 8-15  button number of modifier button 2 (0 none)
+ *   bits 16-23 button number pressed by the "press" special action
+ *   bits 24-31 page index switched to by the "page" special action
+ */
+#define ORV_LINK_WORD(modifier1Button, modifier2Button, targetButton, targetPage)               \
+    (((uint32_t)(modifier1Button) & 0xFFu) | (((uint32_t)(modifier2Button) & 0xFFu) << 8) | \
+     (((uint32_t)(targetButton) & 0xFFu) << 16) | (((uint32_t)(targetPage) & 0xFFu) << 24))
+
+/* Step parameters 1..3 of a function.
+ * Key kind: four virtual-key codes pressed together, byte 0 first, 0 none.
+ * Mouse kind, a mouse block:
+ *   bits 0-5   horizontal movement factor, signed -32..31
+ *   bits 6-11  vertical movement factor, signed
+ *   bits 12-17 horizontal wheel factor, signed
+ *   bits 18-23 vertical wheel factor, signed
+ *   bits 24-28 buttons held: left, middle, right, first extra, second extra
+ *   bit 29     confine (read only with movement)
+ *   bit 30     centre (read only with confine)
+ *   bit 31     ignored
+ * Other kinds: not stored.
+ */
+#define ORV_KEYS(vk0, vk1, vk2, vk3)                                                   \
+    (((uint32_t)(vk0) & 0xFFu) | (((uint32_t)(vk1) & 0xFFu) << 8) | (((uint32_t)(vk2) & 0xFFu) << 16) | \
+     (((uint32_t)(vk3) & 0xFFu) << 24))
+#define ORV_MOUSE_BLOCK(moveX, moveY, wheelH, wheelV)                                             \
+    (((uint32_t)(moveX) & 0x3Fu) | (((uint32_t)(moveY) & 0x3Fu) << 6) | (((uint32_t)(wheelH) & 0x3Fu) << 12) | \
+     (((uint32_t)(wheelV) & 0x3Fu) << 18))
+#define ORV_MOUSE_LEFT    (1u << 24)
+#define ORV_MOUSE_MIDDLE  (1u << 25)
+#define ORV_MOUSE_RIGHT   (1u << 26)
+#define ORV_MOUSE_EXTRA1  (1u << 27)
+#define ORV_MOUSE_EXTRA2  (1u << 28)
+#define ORV_MOUSE_CONFINE (1u << 29)
+#define ORV_MOUSE_CENTRE  (1u << 30)
+
+/* Position word (mouse kind, with ORV_ACTION_USE_POSITION):
+ *   bits 0-15 x + 1, bits 16-31 y + 1; 0 in a half means no position (-1),
+ *   so ORV_NO_POSITION (0) carries none.
+ */
+#define ORV_NO_POSITION 0u
+#define ORV_POSITION_WORD(x, y) ((((uint32_t)(x) + 1u) & 0xFFFFu) | ((((uint32_t)(y) + 1u) & 0xFFFFu) << 16))
+
+/* Timing word of a function: bits 0-15 how long (ms) the trigger must stay
+ * active before the function starts; bits 16-31 ignored. */
+#define ORV_FUNCTION_TIMING_WORD(delayMs) ((uint32_t)(delayMs) & 0xFFFFu)
+
 /* ---- Profiles and pages (gate started) ---------------------------------- */
 
+/* Profiles are found by exact, case-sensitive name, the first match; an
+ * index is a position in its list. A null text argument gives the failure
+ * value (0, or -1 for the "Add" operations) and changes nothing. */
+
+/* The profile used for programs without a process binding; a name that
+ * matches no profile clears it. 1. */
 ORV_API ORV_BOOL ORV_CALL API_InitialProfile(const wchar_t* name);
+/* Makes the profile current; 0 when none has that name. */
 ORV_API ORV_BOOL ORV_CALL API_SetProfile(const wchar_t* name);
+/* Removes every profile; no profile is current afterwards. 1. */
 ORV_API ORV_BOOL ORV_CALL API_ClearProfile(void);
+/* 1 when a profile was removed; process bindings to it keep no profile. */
 ORV_API ORV_BOOL ORV_CALL API_RemoveProfile(const wchar_t* name);
-/* Index of the new profile; 0 when the name exists; -1 when the gate is closed. */
+/* Index of the new profile; 0 when the name exists; -1 when the gate is closed.
+ * The seven integers are the joystick input parameters; the four paths name
+ * the profile-switch, step, cycle and special sounds. */
 ORV_API int32_t ORV_CALL API_AddProfile(const wchar_t* name, const wchar_t* startPage, int32_t stickDeadZone,
                                         int32_t rightStickDeadZone, int32_t zDeadZone, int32_t axisSaturation,
                                         int32_t multiplier, int32_t rampStart, int32_t rampTime,
                                         const wchar_t* profileSoundPath, const wchar_t* stepSoundPath,
                                         const wchar_t* cycleSoundPath, const wchar_t* specialSoundPath);
+/* 1 when the profile exists; renames it (no uniqueness check) and replaces
+ * every setting. */
 ORV_API ORV_BOOL ORV_CALL API_UpdateProfile(const wchar_t* name, const wchar_t* newName,
                                             const wchar_t* startPage, int32_t stickDeadZone,
                                             int32_t rightStickDeadZone, int32_t zDeadZone,
@@ -188,11 +380,16 @@ ORV_API ORV_BOOL ORV_CALL API_UpdateProfile(const wchar_t* name, const wchar_t* 
                                             int32_t rampTime, const wchar_t* profileSoundPath,
                                             const wchar_t* stepSoundPath, const wchar_t* cycleSoundPath,
                                             const wchar_t* specialSoundPath);
+/* Pages take the seven page words above; names need not be unique.
+ * 1 when the profile exists; removes all its pages. */
 ORV_API ORV_BOOL ORV_CALL API_ClearPage(const wchar_t* profileName);
+/* 1 when a page of that name was removed (the first). */
 ORV_API ORV_BOOL ORV_CALL API_RemovePage(const wchar_t* profileName, const wchar_t* pageName);
+/* Index of the new page in its profile; -1 when the profile does not exist. */
 ORV_API int32_t ORV_CALL API_AddPage(const wchar_t* profileName, const wchar_t* pageName, int32_t padIndexWord,
                                      int32_t pair0Word, int32_t pair1Word, int32_t hat8WayWord,
                                      int32_t holdWord, int32_t thresholdWord, int32_t timingWord);
+/* 1 when the page exists; it takes the new name and words. */
 ORV_API ORV_BOOL ORV_CALL API_UpdatePage(const wchar_t* profileName, const wchar_t* pageName,
                                          const wchar_t* newName, int32_t padIndexWord, int32_t pair0Word,
                                          int32_t pair1Word, int32_t hat8WayWord, int32_t holdWord,
@@ -200,12 +397,24 @@ ORV_API ORV_BOOL ORV_CALL API_UpdatePage(const wchar_t* profileName, const wchar
 
 /* ---- Functions (gate started) ------------------------------------------- */
 
+/* Functions take a trigger code, the action and link words, three step
+ * parameters, the position word, a launch code (API_GetLaunchCode) and the
+ * function timing word. Functions with one trigger on a page are told apart
+ * by their occurrence: 0 for the first in list order, 1 the second, ...
+ * 1 when the page exists; removes all its functions. */
 ORV_API ORV_BOOL ORV_CALL API_ClearFunction(const wchar_t* profileName, const wchar_t* pageName);
+/* 1 when the occurrence-th function with that trigger was removed. */
 ORV_API ORV_BOOL ORV_CALL API_RemoveFunction(const wchar_t* profileName, const wchar_t* pageName, int32_t code,
                                              int32_t occurrence);
+/* Index of the new function in its page; -1 when the page does not exist. */
 ORV_API int32_t ORV_CALL API_AddFunction(const wchar_t* profileName, const wchar_t* pageName, int32_t code,
                                          int32_t action, int32_t links, int32_t p1, int32_t p2, int32_t p3,
                                          int32_t position, int32_t launchCode, int32_t timing);
+/* Changes the occurrence-th function with that trigger (the trigger itself
+ * never changes). The key and mouse kinds replace the parameters (the mouse
+ * kind also the position); other kinds keep the previous ones. With no such
+ * occurrence a function is added and the result says whether it was. A
+ * negative occurrence gives 0. */
 ORV_API ORV_BOOL ORV_CALL API_UpdateFunction(const wchar_t* profileName, const wchar_t* pageName, int32_t code,
                                              int32_t occurrence, int32_t action, int32_t links, int32_t p1,
                                              int32_t p2, int32_t p3, int32_t position, int32_t launchCode,

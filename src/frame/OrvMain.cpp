@@ -2,6 +2,9 @@
 
 #include <mmsystem.h>
 
+#include "config/Activation.h"
+#include "config/ProfileOps.h"
+#include "config/ProfileSounds.h"
 #include "frame/Callbacks.h"
 #include "watch/ProcessPath.h"
 
@@ -26,9 +29,7 @@ void OrvMain::ResetState() {
     mainWindow = nullptr;
 }
 
-void OrvMain::ReleaseSounds() {
-    for (auto& image : soundImages) image.reset();
-}
+void OrvMain::ReleaseSounds() { sounds::ReleaseSounds(*this); }
 
 bool OrvMain::Begin() {
     {
@@ -64,6 +65,7 @@ bool OrvMain::End() {
     lock.Unlock();
     ClearAllData();
     LockGuard guard(lock);
+    config.ClearJoyAssignments();
     if (joyInput.IsRunning()) joyInput.Stop();
     bool reportStarted;
     {
@@ -82,14 +84,20 @@ bool OrvMain::End() {
     return true;
 }
 
-void OrvMain::DisarmEngine() {
-    if (paused) return;
+void OrvMain::DisarmEngine() { activation::DisarmEngine(*this); }
+void OrvMain::SuspendEngine() { activation::SuspendEngine(*this); }
+bool OrvMain::ActivateProfile() { return activation::ActivateProfile(*this); }
+bool OrvMain::RearmProfile() { return activation::RearmProfile(*this); }
+void OrvMain::ApplyProfileSettings() { activation::ApplyProfileSettings(*this); }
+bool OrvMain::SwitchProfile(Profile* profile) { return activation::SwitchProfile(*this, profile); }
+
+void OrvMain::LoadSounds(const std::wstring& p1, const std::wstring& p2, const std::wstring& p3,
+                         const std::wstring& p4) {
+    const std::wstring paths[sounds::kImageCount] = {p1, p2, p3, p4};
+    sounds::LoadSounds(*this, paths);
 }
 
-bool OrvMain::ActivateProfile() {
-    if (paused) return true;
-    return currentProfile != nullptr;
-}
+bool OrvMain::PlayProfileSound(int type) { return sounds::PlayProfileSound(*this, type); }
 
 bool OrvMain::ClearAllData() {
     {
@@ -97,6 +105,10 @@ bool OrvMain::ClearAllData() {
         DisarmEngine();
         currentProfile = nullptr;
     }
+    // Call point: ResetAssignment(index) for every joystick assignment (limits,
+    // remaps and pair sources back to their defaults), taking `lock` itself.
+    configops::ClearProfile(*this);
+    configops::ClearProcesses(*this);
     return true;
 }
 

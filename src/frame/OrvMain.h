@@ -7,13 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "config/ConfigStore.h"
 #include "frame/BaseLocker.h"
 #include "frame/EngineEventSink.h"
 #include "input/ImplJoyInput.h"
 #include "report/OrvReport.h"
-
-struct Profile;
-struct Page;
 
 // The single engine object: owns every component, starts and stops them in a
 // fixed order, serialises the host's control and configuration calls with
@@ -45,9 +43,18 @@ public:
     // The joystick restart of API_UpdateJoystick, under `lock`.
     bool RestartJoystick();
 
-    // Shared routines of the configuration operations; callers hold `lock`.
+    // Shared routines of the configuration operations (src/config/); callers
+    // hold `lock`, except SwitchProfile, which takes it.
     void DisarmEngine();
+    void SuspendEngine();
     bool ActivateProfile();
+    bool RearmProfile();
+    void ApplyProfileSettings();
+    bool SwitchProfile(Profile* profile);
+    void LoadSounds(const std::wstring& p1, const std::wstring& p2, const std::wstring& p3,
+                    const std::wstring& p4);
+    // Takes no OrvMain lock: called by the engine while it evaluates.
+    bool PlayProfileSound(int type);
 
     // Flag setters of the exports.
     bool SetProfileSound(bool on);
@@ -82,6 +89,7 @@ public:
 
     // Engine-wide state. The single-byte flags are read without a lock by
     // the threads that route events and follow the foreground.
+    ConfigStore config;
     std::wstring defaultProfileName;
     Profile* currentProfile = nullptr;
     Page* currentPage = nullptr;
@@ -100,6 +108,9 @@ public:
     // operation. First in the lock order: never taken while a component's
     // lock is held.
     BaseLocker lock;
+    // Guards `soundImages` against playback from other threads while they
+    // are replaced. A leaf: taken under any other lock, takes none itself.
+    BaseLocker soundLock;
 
 private:
     void ResetState();

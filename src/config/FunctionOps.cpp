@@ -1,0 +1,71 @@
+#include "config/FunctionOps.h"
+
+#include "config/Activation.h"
+#include "frame/OrvMain.h"
+
+using namespace activation;
+
+namespace configops {
+
+namespace {
+// Caller holds the lock.
+int32_t AddFunctionLocked(OrvMain& main, const std::wstring& profileName, const std::wstring& pageName,
+                          const FunctionWords& words) {
+    Page* page = main.config.FindPage(profileName, pageName);
+    if (!page) return -1;
+    DisarmEngine(main);
+    main.config.AddFunctionRecord(*page, words);
+    ActivateProfile(main);
+    return static_cast<int32_t>(page->functions.size()) - 1;
+}
+}  // namespace
+
+bool ClearFunction(OrvMain& main, const std::wstring& profileName, const std::wstring& pageName) {
+    LockGuard guard(main.lock);
+    Page* page = main.config.FindPage(profileName, pageName);
+    if (!page) return false;
+    DisarmEngine(main);
+    main.config.ClearFunctions(*page);
+    ActivateProfile(main);
+    return true;
+}
+
+bool RemoveFunction(OrvMain& main, const std::wstring& profileName, const std::wstring& pageName,
+                    TriggerCode code, int32_t occurrence) {
+    LockGuard guard(main.lock);
+    Page* page = main.config.FindPage(profileName, pageName);
+    if (!page) return false;
+    DisarmEngine(main);
+    const bool removed = main.config.RemoveFunctionRecord(*page, code, occurrence);
+    ActivateProfile(main);
+    return removed;
+}
+
+int32_t AddFunction(OrvMain& main, const std::wstring& profileName, const std::wstring& pageName,
+                    const FunctionWords& words) {
+    LockGuard guard(main.lock);
+    return AddFunctionLocked(main, profileName, pageName, words);
+}
+
+bool UpdateFunction(OrvMain& main, const std::wstring& profileName, const std::wstring& pageName,
+                    int32_t occurrence, const FunctionWords& words) {
+    if (occurrence < 0) return false;
+    LockGuard guard(main.lock);
+    Page* page = main.config.FindPage(profileName, pageName);
+    if (!page) return false;
+    Function* f = main.config.FindFunction(*page, words.trigger, occurrence);
+    if (!f) return AddFunctionLocked(main, profileName, pageName, words) != -1;
+    SuspendEngine(main);
+    // The trigger never changes: moving a function is a remove and an add.
+    f->SetAction(words.action);
+    f->SetTiming(words.timing);
+    f->SetLinks(words.links);
+    f->launchCode = words.launchCode;
+    // Other kinds keep the parameters they had, so cycle layouts still count them.
+    if (f->fields.kind == KindKeys) f->StoreKeySets(words.params);
+    else if (f->fields.kind == KindMouse) f->StoreMouseBlocks(words.params, words.position);
+    RearmProfile(main);
+    return true;
+}
+
+}  // namespace configops

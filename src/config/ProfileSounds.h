@@ -1,0 +1,24 @@
+#pragma once
+#include <string>
+
+#include "frame/OrvMain.h"
+
+// The four profile sounds: whole-file images in memory, played from there.
+namespace sounds {
+
+// Sound types 2..5 select images 0..3.
+constexpr int kFirstType = 2;
+constexpr int kImageCount = 4;
+
+// The whole file, or null when it cannot be opened, measured or read
+// completely, or is empty.
+OrvMain::SoundImage ReadWholeFile(const std::wstring& path);
+
+// Replaces the four images with the files' contents and records the paths.
+void LoadSounds(OrvMain& main, const std::wstring (&paths)[kImageCount]);
+// Stops playback, then frees the images (the paths stay).
+void ReleaseSounds(OrvMain& main);
+// Plays the image of type 2..5 when loaded; any other type stops playback.
+bool PlayProfileSound(OrvMain& main, int type);
+
+}  // namespace sounds
