@@ -3,6 +3,7 @@
 #include <mmsystem.h>
 
 #include "config/Activation.h"
+#include "config/AssignOps.h"
 #include "config/ProfileOps.h"
 #include "config/ProfileSounds.h"
 #include "frame/Callbacks.h"
@@ -105,8 +106,7 @@ bool OrvMain::ClearAllData() {
         DisarmEngine();
         currentProfile = nullptr;
     }
-    // Call point: ResetAssignment(index) for every joystick assignment (limits,
-    // remaps and pair sources back to their defaults), taking `lock` itself.
+    configops::ResetAssignments(*this);
     configops::ClearProfile(*this);
     configops::ClearProcesses(*this);
     return true;
@@ -173,11 +173,13 @@ bool OrvMain::SetProfileSound(bool on) {
 }
 
 bool OrvMain::StartJoystick() {
+    config.ClearJoyAssignments();
     joyInput.Stop();
     if (!joyInput.Start()) {
         ReportStatus(L"cannot start joystick routine.");
         return false;
     }
+    configops::CreateAssignments(*this);
     return true;
 }
 

@@ -65,6 +65,11 @@ public:
 
     // Virtual slots: the components' notices. The input events arrive on
     // the joystick pump thread and take no OrvMain lock.
+    // The host hears of an automatic profile switch while another program
+    // is in front, of a page change while it is itself in front.
+    virtual void NotifyProfile(Profile* profile, std::wstring exePath);
+    virtual void NotifyProcessProfile(Profile* profile, ProcessBinding* binding);
+    virtual void NotifyPage(Profile* profile, Page* page);
     virtual void Report(int32_t value);
     virtual void OnDeviceChange(WPARAM wParam, LPARAM lParam);
     virtual void OnXYZRot(int32_t reserved, int32_t joyId, int32_t x, int32_t y, int32_t z, int32_t rx,
@@ -82,6 +87,10 @@ public:
 
     // Components, in construction order.
     OrvReport report;
+
+    // A bound program the engine would launch while previewing: reported to
+    // the host instead.
+    void ReportLaunch(const std::wstring& program);
 
     // The mapping engine's road for the input events; null while there is
     // no engine to take them.

@@ -6,6 +6,34 @@
 #include "frame/Callbacks.h"
 #include "frame/OrvMain.h"
 
+void OrvMain::NotifyProfile(Profile* profile, std::wstring exePath) {
+    if (preview || !profile) return;
+    if (OrvOnProfilePage fn = Callbacks().profilePage.load(std::memory_order_relaxed))
+        fn(profile->name.c_str(), profile->startPage.c_str(), exePath.c_str());
+}
+
+void OrvMain::NotifyProcessProfile(Profile* profile, ProcessBinding* binding) {
+    if (preview || !profile || !binding) return;
+    if (OrvOnProfilePage fn = Callbacks().profilePage.load(std::memory_order_relaxed))
+        fn(profile->name.c_str(), profile->startPage.c_str(), binding->displayName.c_str());
+}
+
+void OrvMain::NotifyPage(Profile* profile, Page* page) {
+    if (!profile || !page) return;
+    if (profile == currentProfile && page == currentPage) return;
+    if (preview) {
+        if (OrvOnProfilePage fn = Callbacks().profilePage.load(std::memory_order_relaxed))
+            fn(profile->name.c_str(), page->name.c_str(), L"");
+    }
+    currentPage = page;
+}
+
+void OrvMain::ReportLaunch(const std::wstring& program) {
+    Profile* profile = currentProfile;
+    Page* page = currentPage;
+    if (preview && profile && page) report.PostLaunch(profile->name, page->name, program);
+}
+
 void OrvMain::Report(int32_t value) {
     if (OrvOnReport fn = Callbacks().report.load(std::memory_order_relaxed)) fn(value);
 }
