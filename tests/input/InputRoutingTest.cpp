@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cwchar>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -80,6 +81,15 @@ int32_t ORV_CALLBACK HostDeviceChange() {
     g_host->lastThread = GetCurrentThreadId();
     return 0;
 }
+std::string Narrow(const wchar_t* w) { return std::string(w, w + wcslen(w)); }
+int32_t ORV_CALLBACK HostProfilePage(const wchar_t* a, const wchar_t* b, const wchar_t* c) {
+    g_host->Add("page " + Narrow(a) + "|" + Narrow(b) + "|" + Narrow(c));
+    return 0;
+}
+int32_t ORV_CALLBACK HostLaunch(const wchar_t* a, const wchar_t* b, const wchar_t* c) {
+    g_host->Add("launch " + Narrow(a) + "|" + Narrow(b) + "|" + Narrow(c));
+    return 0;
+}
 int32_t ORV_CALLBACK HostReport(int32_t value) {
     g_host->Add(Join("report", {value}));
     return 0;
@@ -117,6 +127,8 @@ protected:
         cb.status = &HostStatus;
         cb.deviceChange = &HostDeviceChange;
         cb.report = &HostReport;
+        cb.profilePage = &HostProfilePage;
+        cb.launch = &HostLaunch;
         engine = MakeZeroFilled<OrvMain>(world.System());
     }
     void TearDown() override {
@@ -130,6 +142,8 @@ protected:
         cb.status = nullptr;
         cb.deviceChange = nullptr;
         cb.report = nullptr;
+        cb.profilePage = nullptr;
+        cb.launch = nullptr;
         g_host = nullptr;
     }
     void EnableReports() {
@@ -259,4 +273,72 @@ TEST_F(InputRouting, BeginReportsAJoystickFailureOnce) {
     EXPECT_EQ(host.statuses, (std::vector<std::wstring>{L"cannot start joystick routine."}));
     EXPECT_FALSE(engine->joyInput.IsRunning());
     engine->End();
+}
+
+namespace {
+ProfileSettings Settings(const wchar_t* startPage) {
+    return ProfileSettings{startPage, {0, 0, 0, 100, 100, 0, 0}, {L"", L"", L"", L""}};
+}
+const PageWords kPage = {static_cast<uint32_t>(-1), 0, 0, 0, 0, 0, 0};
+}  // namespace
+
+TEST_F(InputRouting, PageChangesAreToldOnlyWhilePreviewing) {
+    LockGuard guard(engine->lock);
+    Profile& p = engine->config.AddProfileRecord(L"Race", Settings(L"Drive"));
+    Page& a = engine->config.AddPageRecord(p, L"Drive", kPage);
+    Page& b = engine->config.AddPageRecord(p, L"Pit", kPage);
+    engine->currentProfile = &p;
+    engine->currentPage = &a;
+    engine->preview = true;
+    engine->NotifyPage(&p, &a);  // already current
+    EXPECT_TRUE(host.Take().empty());
+    engine->NotifyPage(&p, &b);
+    EXPECT_EQ(host.Take(), (std::vector<std::string>{"page Race|Pit|"}));
+    EXPECT_EQ(engine->currentPage, &b);
+    engine->preview = false;
+    engine->NotifyPage(&p, &a);
+    EXPECT_TRUE(host.Take().empty());
+    EXPECT_EQ(engine->currentPage, &a);
+    engine->NotifyPage(nullptr, &b);
+    engine->NotifyPage(&p, nullptr);
+    EXPECT_EQ(engine->currentPage, &a);
+    EXPECT_TRUE(host.Take().empty());
+}
+
+TEST_F(InputRouting, ProfileSwitchesAreToldOnlyWhileAnotherProgramIsInFront) {
+    LockGuard guard(engine->lock);
+    Profile& p = engine->config.AddProfileRecord(L"Race", Settings(L"Drive"));
+    ProcessBinding* binding =
+        engine->config.AddBindingRecord(L"\\Device\\game.exe", L"C:\\game.exe", L"The Game", L"Race", 1);
+    ASSERT_TRUE(binding);
+    engine->preview = true;
+    engine->NotifyProfile(&p, L"\\Device\\other.exe");
+    engine->NotifyProcessProfile(&p, binding);
+    EXPECT_TRUE(host.Take().empty());
+    engine->preview = false;
+    engine->NotifyProfile(&p, L"other.exe");
+    engine->NotifyProcessProfile(&p, binding);
+    EXPECT_EQ(host.Take(), (std::vector<std::string>{"page Race|Drive|other.exe", "page Race|Drive|The Game"}));
+}
+
+TEST_F(InputRouting, LaunchIsReportedWhilePreviewingWithAnActivePage) {
+    EnableReports();
+    {
+        LockGuard guard(engine->lock);
+        Profile& p = engine->config.AddProfileRecord(L"Race", Settings(L"Drive"));
+        engine->currentPage = &engine->config.AddPageRecord(p, L"Drive", kPage);
+        engine->preview = true;
+        engine->ReportLaunch(L"game.exe");  // no current profile yet
+        engine->report.Deliver();
+        EXPECT_TRUE(host.Take().empty());
+        engine->currentProfile = &p;
+        engine->preview = false;
+        engine->ReportLaunch(L"game.exe");
+        engine->report.Deliver();
+        EXPECT_TRUE(host.Take().empty());
+        engine->preview = true;
+        engine->ReportLaunch(L"game.exe");
+    }
+    engine->report.Deliver();
+    EXPECT_EQ(host.Take(), (std::vector<std::string>{"launch Race|Drive|game.exe"}));
 }

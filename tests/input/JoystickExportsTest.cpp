@@ -15,6 +15,19 @@ Fn Proc(HMODULE dll, const char* name) {
 using CountFn = int32_t (*)();
 using InfFn = ORV_BOOL (*)(int32_t, ORV_BOOL*, ORV_BOOL*, wchar_t*, wchar_t*);
 using BoolFn = ORV_BOOL (*)();
+using LimitFn = ORV_BOOL (*)(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t);
+using FuncFn = ORV_BOOL (*)(int32_t, int32_t, int32_t);
+using IndexFn = ORV_BOOL (*)(int32_t);
+using PairFn = ORV_BOOL (*)(int32_t, int32_t, int32_t, int32_t);
+
+// The five assignment exports on joystick 0: 1 for each that did its work.
+int AssignmentsDone(HMODULE dll) {
+    return Proc<LimitFn>(dll, "API_SetAssignJoyLimit")(0, 0, 1, 99, 100, 0, 0) +
+           Proc<FuncFn>(dll, "API_UpdateAssignJoyFunc")(0, 0xc011, 0xc041) +
+           Proc<IndexFn>(dll, "API_ClearAssignJoyFunc")(0) +
+           Proc<PairFn>(dll, "API_UpdateAssignJoyPair")(0, 0xd220, 0xc011, 0xc021) +
+           Proc<IndexFn>(dll, "API_ClearAssignJoyPair")(0);
+}
 }  // namespace
 
 TEST(JoystickExports, CountInfoAndRestartWithoutControllers) {
@@ -33,8 +46,11 @@ TEST(JoystickExports, CountInfoAndRestartWithoutControllers) {
     EXPECT_EQ(inf(0, &attached, &isXInput, name, guid), 0);
     EXPECT_EQ(attached, 7);  // a closed gate changes nothing
     EXPECT_EQ(update(), 0);
+    EXPECT_EQ(AssignmentsDone(dll), 0);
 
     ASSERT_EQ(begin(), 1);
+    // No controller, so no assignment record to address.
+    EXPECT_EQ(AssignmentsDone(dll), 0);
     EXPECT_EQ(count(), 0);
     // Index equal to the count: rejected, both flags cleared.
     EXPECT_EQ(inf(0, &attached, &isXInput, name, guid), 0);
