@@ -3,21 +3,21 @@
 #include "config/ProfileSounds.h"
 #include "frame/OrvMain.h"
 
-// The mapping engine (`runtime`) and the output (`keyMse`) are reached from
-// the places marked "Call point" below, each once.
+// The mapping engine (`runtime`) is reached from the places marked "Call
+// point" below, each once.
 
 namespace activation {
 
 void DisarmEngine(OrvMain& main) {
     if (main.paused) return;  // paused: already disarmed
     // Call point: main.runtime.Disarm() - release and unbind every function.
-    // Call point: main.keyMse.StopAll() - every key and button up.
+    main.keyMse.StopAll();
 }
 
 void SuspendEngine(OrvMain& main) {
     if (main.paused) return;
     // Call point: main.runtime.ReleaseAll() - release active functions, keep bindings.
-    // Call point: main.keyMse.StopAll() (shared with DisarmEngine's; one helper when wired).
+    main.keyMse.StopAll();
 }
 
 bool ActivateProfile(OrvMain& main) {

@@ -56,6 +56,10 @@ bool OrvMain::Begin() {
     // The 1 ms idle polling, 5 ms output tick and 15 ms poll grid need the
     // 1 ms timer resolution while the engine runs.
     if (!timerPeriodSet && timeBeginPeriod(1) == TIMERR_NOERROR) timerPeriodSet = true;
+    if (!keyMse.Start()) {
+        ReportStatus(L"cannot start key/mouse thread.");
+        return false;
+    }
     if (!StartJoystick()) return false;
     started = true;
     return true;
@@ -67,6 +71,7 @@ bool OrvMain::End() {
     ClearAllData();
     LockGuard guard(lock);
     config.ClearJoyAssignments();
+    if (keyMse.IsStarted()) keyMse.Stop();
     if (joyInput.IsRunning()) joyInput.Stop();
     bool reportStarted;
     {
@@ -99,6 +104,15 @@ void OrvMain::LoadSounds(const std::wstring& p1, const std::wstring& p2, const s
 }
 
 bool OrvMain::PlayProfileSound(int type) { return sounds::PlayProfileSound(*this, type); }
+
+void OrvMain::ReportOutput(const uint8_t* keyList, int32_t keyCount, int32_t speedX, int32_t speedY,
+                           int32_t hWheel, int32_t vWheel, int32_t absX, int32_t absY,
+                           const uint8_t* buttonList, int32_t buttonCount) {
+    if (!preview || !currentProfile || !currentPage) return;
+    const int32_t motion[6] = {speedX, speedY, hWheel, vWheel, absX, absY};
+    report.PostAction(currentProfile->name, currentPage->name, keyList, keyCount, motion, buttonList,
+                      buttonCount);
+}
 
 bool OrvMain::ClearAllData() {
     {

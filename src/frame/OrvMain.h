@@ -12,11 +12,13 @@
 #include "frame/EngineEventSink.h"
 #include "input/ImplJoyInput.h"
 #include "report/OrvReport.h"
+#include "output/OrvKeyMse.h"
+#include "output/OutputReportTarget.h"
 
 // The single engine object: owns every component, starts and stops them in a
 // fixed order, serialises the host's control and configuration calls with
 // `lock`, and holds the engine-wide flags.
-class OrvMain {
+class OrvMain : public OutputReportTarget {
 public:
     // First member: built first, destroyed last.
     ImplJoyInput<OrvMain> joyInput;
@@ -87,6 +89,14 @@ public:
 
     // Components, in construction order.
     OrvReport report;
+    // The output preview's report (report thread): passed on to the host
+    // while the host is in front and a profile page is active.
+    void ReportOutput(const uint8_t* keyList, int32_t keyCount, int32_t speedX, int32_t speedY,
+                      int32_t hWheel, int32_t vWheel, int32_t absX, int32_t absY,
+                      const uint8_t* buttonList, int32_t buttonCount) override;
+
+    // Components, in the order they are built.
+    OrvKeyMse keyMse{this};
 
     // A bound program the engine would launch while previewing: reported to
     // the host instead.

@@ -1,0 +1,91 @@
+// Keyboard events of the output: chords pressed in slot order, released in
+// reverse, counted per virtual key across all actions.
+#include <cstring>
+
+#include "output/OrvKeyMse.h"
+
+namespace {
+// Keys whose scan code needs the extended prefix to mean the dedicated key
+// rather than its keypad twin (and the media keys, which only exist so).
+bool IsExtendedKey(uint8_t vk) {
+    return (vk >= 0x21 && vk <= 0x2F) || (vk >= 0x5B && vk <= 0x5F) || (vk >= 0xA6 && vk <= 0xB7);
+}
+}  // namespace
+
+void OrvKeyMse::FillScanCodes() {
+    for (UINT vk = 0; vk < 256; ++vk) scanCodes[vk] = MapVirtualKeyW(vk, MAPVK_VK_TO_VSC);
+}
+
+void OrvKeyMse::SendKey(uint8_t vk, bool up, LPARAM extraInfo) {
+    if (preview) return;
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = vk;
+    input.ki.wScan = static_cast<WORD>(scanCodes[vk] & 0xFFFF);
+    DWORD flags = 0;
+    if (input.ki.wScan != 0) flags |= KEYEVENTF_SCANCODE;
+    if (IsExtendedKey(vk)) flags |= KEYEVENTF_EXTENDEDKEY;
+    if (up) flags |= KEYEVENTF_KEYUP;
+    input.ki.dwFlags = flags;
+    input.ki.time = 0;
+    input.ki.dwExtraInfo = static_cast<ULONG_PTR>(extraInfo);
+    system.Send(1, &input, sizeof(INPUT));
+}
+
+void OrvKeyMse::PressKeys(const uint8_t keys[4]) {
+    LPARAM extraInfo = system.ExtraInfo();
+    for (int slot = 0; slot < kChordSlots; ++slot) {
+        uint8_t vk = keys[slot];
+        if (vk == 0) continue;
+        if (++keyHolds[vk] == 1) SendKey(vk, false, extraInfo);
+    }
+}
+
+void OrvKeyMse::ReleaseKeys(const uint8_t keys[4]) {
+    LPARAM extraInfo = system.ExtraInfo();
+    // Reverse order: a modifier in an earlier slot goes up last.
+    for (int slot = kChordSlots - 1; slot >= 0; --slot) {
+        uint8_t vk = keys[slot];
+        if (vk == 0) continue;
+        if (--keyHolds[vk] == 0) SendKey(vk, true, extraInfo);
+    }
+}
+
+void OrvKeyMse::ChangeChord(const uint8_t from[4], const uint8_t to[4]) {
+    uint8_t gone[kChordSlots];
+    uint8_t joined[kChordSlots];
+    std::memcpy(gone, from, sizeof gone);
+    std::memcpy(joined, to, sizeof joined);
+    for (int i = 0; i < kChordSlots; ++i) {
+        if (joined[i] == 0) continue;
+        for (int j = 0; j < kChordSlots; ++j) {
+            if (gone[j] == joined[i]) {
+                joined[i] = 0;
+                gone[j] = 0;
+                break;
+            }
+        }
+    }
+    ReleaseKeys(gone);
+    PressKeys(joined);
+}
+
+void OrvKeyMse::RefreshKeys(OutputAction& action) {
+    if (action.nextDuty != -1) {
+        action.duty = action.nextDuty;
+        // A held chord that changes under a duty refresh is handed over key
+        // by key: swapping it silently would leave the old keys down.
+        if (action.down) ChangeChord(action.keys, action.nextKeys);
+    } else if (action.down) {
+        ChangeChord(action.keys, action.nextKeys);
+    } else {
+        PressKeys(action.nextKeys);
+        action.down = true;
+    }
+    std::memcpy(action.keys, action.nextKeys, sizeof action.keys);
+    if (action.nextTap) {
+        action.tap = true;
+        action.tapMoveDone = false;
+        action.elapsedMs = 0;
+    }
+}

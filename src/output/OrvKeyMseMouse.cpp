@@ -1,0 +1,242 @@
+// Mouse output: buttons counted across actions, and once per tick the summed
+// pointer and wheel input in a single SendInput call.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "output/OrvKeyMse.h"
+
+namespace {
+constexpr int32_t kSubPixels = 33000;      // speed units per pixel and ms
+constexpr int32_t kWheelTimeScale = 250000;  // interval = this / |sum| ms
+constexpr int32_t kWheelStep = 30;
+constexpr DWORD kMoveAbsolute = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+
+struct ButtonEvent {
+    DWORD down, up, data;
+};
+constexpr ButtonEvent kButtons[kMouseButtons] = {
+    {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, 0},
+    {MOUSEEVENTF_MIDDLEDOWN, MOUSEEVENTF_MIDDLEUP, 0},
+    {MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP, 0},
+    {MOUSEEVENTF_XDOWN, MOUSEEVENTF_XUP, XBUTTON1},
+    {MOUSEEVENTF_XDOWN, MOUSEEVENTF_XUP, XBUTTON2},
+};
+
+INPUT MouseInput(DWORD flags, LONG dx, LONG dy, DWORD data, LPARAM extraInfo) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = dx;
+    input.mi.dy = dy;
+    input.mi.mouseData = data;
+    input.mi.dwFlags = flags;
+    input.mi.time = 0;
+    input.mi.dwExtraInfo = static_cast<ULONG_PTR>(extraInfo);
+    return input;
+}
+
+int32_t Clamp(int32_t value, int32_t low, int32_t high) {
+    if (value < low) value = low;
+    if (value > high) value = high;
+    return value;
+}
+
+// The wheel collects time toward its next step; a step is 30 against the
+// direction of the sum.
+bool WheelStep(int32_t sum, int32_t& time, uint32_t dt, DWORD& data) {
+    if (sum == 0) {
+        time = 0;
+        return false;
+    }
+    time += static_cast<int32_t>(dt);
+    const int32_t interval = static_cast<int32_t>(kWheelTimeScale / std::llabs(sum));
+    if (time < interval) return false;
+    time -= interval;
+    data = static_cast<DWORD>(sum > 0 ? -kWheelStep : kWheelStep);
+    return true;
+}
+}  // namespace
+
+void OrvKeyMse::SetWindowRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    LockGuard guard(lock);
+    windowLeft = left;
+    windowTop = top;
+    windowRight = right;
+    windowBottom = bottom;
+    const double halfWidth = (static_cast<double>(right) - left) * 0.5;
+    const double halfHeight = (static_cast<double>(bottom) - top) * 0.5;
+    radius = static_cast<int32_t>(std::trunc(std::sqrt(halfWidth * halfWidth + halfHeight * halfHeight) + 1.0));
+}
+
+void OrvKeyMse::SendButton(int index, bool up, LPARAM extraInfo) {
+    if (preview) return;
+    const ButtonEvent& event = kButtons[index];
+    INPUT input = MouseInput(up ? event.up : event.down, 0, 0, event.data, extraInfo);
+    system.Send(1, &input, sizeof(INPUT));
+}
+
+void OrvKeyMse::PressButtons(const bool buttons[5]) {
+    LPARAM extraInfo = system.ExtraInfo();
+    for (int i = 0; i < kMouseButtons; ++i) {
+        if (buttons[i] && ++buttonHolds[i] == 1) SendButton(i, false, extraInfo);
+    }
+}
+
+void OrvKeyMse::ReleaseButtons(const bool buttons[5]) {
+    LPARAM extraInfo = system.ExtraInfo();
+    for (int i = kMouseButtons - 1; i >= 0; --i) {
+        if (buttons[i] && --buttonHolds[i] == 0) SendButton(i, true, extraInfo);
+    }
+}
+
+void OrvKeyMse::ChangeButtons(const bool from[5], const bool to[5]) {
+    bool gone[kMouseButtons];
+    bool joined[kMouseButtons];
+    for (int i = 0; i < kMouseButtons; ++i) {
+        gone[i] = from[i] && !to[i];
+        joined[i] = to[i] && !from[i];
+    }
+    ReleaseButtons(gone);
+    PressButtons(joined);
+}
+
+void OrvKeyMse::RefreshMouse(OutputAction& action) {
+    if (action.nextDuty != -1) {
+        action.duty = action.nextDuty;
+        // As for keys: held buttons that change are handed over, not dropped.
+        if (action.down) ChangeButtons(action.buttons, action.nextButtons);
+    } else if (action.down) {
+        ChangeButtons(action.buttons, action.nextButtons);
+    } else {
+        PressButtons(action.nextButtons);
+        action.down = true;
+    }
+    for (int i = 0; i < kMouseButtons; ++i) action.buttons[i] = action.nextButtons[i];
+    action.repeat = action.nextRepeat;
+    action.toggle = action.nextToggle;
+    action.confine = action.nextConfine;
+    action.centre = action.nextCentre;
+    if (action.nextTap) {
+        action.tap = true;
+        action.tapMoveDone = false;
+        action.elapsedMs = 0;
+    }
+}
+
+void OrvKeyMse::MoveStep(OutputAction& action, MouseSums& sums) {
+    if (action.tap && action.elapsedMs >= action.halfPeriodMs) {
+        // A tap moves during its first half period only.
+        if (action.moved) {
+            action.moved = false;
+            action.tapMoveDone = true;
+            return;
+        }
+        if (action.tapMoveDone) return;
+        action.elapsedMs = 0;
+    }
+    const bool positions = action.confine && action.centre;
+    if (action.speedX != 0 && !sums.lockX) {
+        sums.confineX = action.confine;
+        sums.sumX += action.speedX;
+        if (positions) {
+            // This action alone decides X for the rest of the tick.
+            sums.lockX = true;
+            sums.sumX = action.speedX;
+            sums.targetX = -1;
+        }
+    }
+    if (action.speedY != 0 && !sums.lockY) {
+        sums.confineY = action.confine;
+        sums.sumY += action.speedY;
+        if (positions) {
+            sums.lockY = true;
+            sums.sumY = action.speedY;
+            sums.targetY = -1;
+        }
+    }
+    if (action.absX != -1 && !sums.lockX) sums.targetX = action.absX;
+    if (action.absY != -1 && !sums.lockY) sums.targetY = action.absY;
+    sums.hSum += action.hWheel;
+    sums.vSum += action.vWheel;
+    action.moved = true;
+}
+
+void OrvKeyMse::CentreReturn(const OutputAction& action, MouseSums& sums) {
+    if (action.speedX != 0) {
+        sums.lockX = true;
+        sums.sumX = 0;
+    }
+    if (action.speedY != 0) {
+        sums.lockY = true;
+        sums.sumY = 0;
+    }
+}
+
+void OrvKeyMse::EmitMouse(const MouseSums& sums, uint32_t dt) {
+    const LPARAM extraInfo = system.ExtraInfo();
+    POINT pt{};
+    if (!system.CursorPos(&pt)) pt = POINT{0, 0};
+    // A screen of one pixel (or a failed query) must not divide by zero.
+    const int32_t w = std::max(system.Metric(SM_CXSCREEN) - 1, 1);
+    const int32_t h = std::max(system.Metric(SM_CYSCREEN) - 1, 1);
+    INPUT inputs[5];
+    UINT count = 0;
+
+    if (sums.targetX != -1 || sums.targetY != -1) {
+        if (sums.targetX != -1) pt.x = sums.targetX;
+        if (sums.targetY != -1) pt.y = sums.targetY;
+        inputs[count++] = MouseInput(kMoveAbsolute, pt.x * 65535 / w, pt.y * 65535 / h, 0, extraInfo);
+    }
+
+    if (sums.lockX || sums.lockY) {
+        LONG x = pt.x;
+        LONG y = pt.y;
+        if (sums.lockX) {
+            int32_t pos = windowLeft + (windowRight - windowLeft) / 2 + radius * sums.sumX / 1000;
+            pos = Clamp(pos, windowLeft, windowRight - 1);
+            if (pos != -1) x = pos;
+        }
+        if (sums.lockY) {
+            int32_t pos = windowTop + (windowBottom - windowTop) / 2 + radius * sums.sumY / 1000;
+            pos = Clamp(pos, windowTop, windowBottom - 1);
+            if (pos != -1) y = pos;
+        }
+        inputs[count++] = MouseInput(kMoveAbsolute, x * 65535 / w, y * 65535 / h, 0, extraInfo);
+    }
+
+    if (sums.sumX == 0 && sums.sumY == 0) {
+        remainderX = remainderY = 0;
+    } else {
+        int64_t accX = 0;
+        int64_t accY = 0;
+        if (!sums.lockX) accX = remainderX + static_cast<int64_t>(sums.sumX) * dt;
+        if (!sums.lockY) accY = remainderY + static_cast<int64_t>(sums.sumY) * dt;
+        int32_t moveX = static_cast<int32_t>(accX / kSubPixels);
+        int32_t moveY = static_cast<int32_t>(accY / kSubPixels);
+        if (moveX != 0 || moveY != 0) {
+            if (sums.confineX) {
+                if (pt.x + moveX < windowLeft) moveX = windowLeft - pt.x;
+                if (pt.x + moveX >= windowRight - 1) moveX = windowRight - 1 - pt.x;
+            }
+            if (sums.confineY) {
+                if (pt.y + moveY < windowTop) moveY = windowTop - pt.y;
+                if (pt.y + moveY >= windowBottom - 1) moveY = windowBottom - 1 - pt.y;
+            }
+            inputs[count++] = MouseInput(MOUSEEVENTF_MOVE, moveX, moveY, 0, extraInfo);
+        }
+        // With no whole pixel the accumulation is below one pixel anyway, so
+        // the carried remainder is the accumulation itself.
+        remainderX = static_cast<int32_t>(accX % kSubPixels);
+        remainderY = static_cast<int32_t>(accY % kSubPixels);
+    }
+
+    DWORD data = 0;
+    if (WheelStep(sums.hSum, hWheelTime, dt, data)) {
+        inputs[count++] = MouseInput(MOUSEEVENTF_HWHEEL, 0, 0, data, extraInfo);
+    }
+    if (WheelStep(sums.vSum, vWheelTime, dt, data)) {
+        inputs[count++] = MouseInput(MOUSEEVENTF_WHEEL, 0, 0, data, extraInfo);
+    }
+
+    if (count > 0 && !preview) system.Send(count, inputs, sizeof(INPUT));
+}

@@ -1,0 +1,40 @@
+// The engine host starts the output with Begin and stops it with End.
+#include <gtest/gtest.h>
+
+#include "frame/OrvMain.h"
+
+namespace {
+TEST(OrvMainOutput, BeginStartsAndEndStopsTheOutput) {
+    OrvMain engine;
+    EXPECT_FALSE(engine.keyMse.IsStarted());
+    ASSERT_TRUE(engine.Begin());
+    EXPECT_TRUE(engine.keyMse.IsStarted());
+    EXPECT_TRUE(engine.End());
+    EXPECT_FALSE(engine.keyMse.IsStarted());
+    EXPECT_TRUE(engine.keyMse.IsPreview());
+    // A second round works the same.
+    ASSERT_TRUE(engine.Begin());
+    EXPECT_TRUE(engine.keyMse.IsStarted());
+}
+TEST(OrvMainOutput, EndLeavesNothingHeldOrQueued) {
+    // In preview (the state after Begin) nothing reaches the system, but the
+    // counts move as they would.
+    OrvMain engine;
+    ASSERT_TRUE(engine.Begin());
+    static const char owners[2] = {};
+    const uint8_t keys[4] = {VK_SHIFT, 'Q', 0, 0};
+    const bool buttons[5] = {false, true, false, false, false};
+    ASSERT_TRUE(engine.keyMse.PlayKeys(&owners[0], keys, false, true, false, -1, 0, 40));
+    ASSERT_TRUE(engine.keyMse.PlayMouse(&owners[1], 0, 0, buttons, -1, -1, 0, 0, false, false,
+                                        false, -1, false, false, 0, 100));
+    bool held = false;
+    for (DWORD start = GetTickCount(); !held && GetTickCount() - start < 10000; Sleep(2)) {
+        held = engine.keyMse.ButtonHold(1) == 1;
+    }
+    ASSERT_TRUE(held);
+    EXPECT_TRUE(engine.End());
+    EXPECT_EQ(engine.keyMse.QueuedActions(), 0u);
+    EXPECT_EQ(engine.keyMse.KeyHold(VK_SHIFT), 0);
+    EXPECT_EQ(engine.keyMse.ButtonHold(1), 0);
+}
+}  // namespace

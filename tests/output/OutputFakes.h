@@ -1,0 +1,148 @@
+#pragma once
+#include <windows.h>
+#include <mmsystem.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "output/OutputReportTarget.h"
+#include "output/OutputSystem.h"
+
+// Stands in for the clock and the input injection: records every SendInput
+// call with its INPUTs, answers the cursor and screen queries as configured.
+class FakeOutputSystem : public OutputSystem {
+public:
+    // Screen metrics of 65536 make absolute coordinates equal to pixels.
+    int screenWidth = 65536;
+    int screenHeight = 65536;
+    POINT cursor{300, 200};
+    bool cursorOk = true;
+    LPARAM extraInfo = 0x4F52;
+    uint32_t now = 1000;
+    bool realClock = false;
+
+    uint32_t Now() override { return realClock ? timeGetTime() : now; }
+    UINT Send(UINT count, INPUT* inputs, int size) override {
+        std::lock_guard<std::mutex> guard(mutex);
+        if (size != static_cast<int>(sizeof(INPUT))) badSize = true;
+        calls.emplace_back(inputs, inputs + count);
+        changed.notify_all();
+        return count;
+    }
+    BOOL CursorPos(POINT* point) override {
+        if (!cursorOk) return FALSE;
+        *point = cursor;
+        return TRUE;
+    }
+    int Metric(int index) override {
+        return index == SM_CXSCREEN ? screenWidth : index == SM_CYSCREEN ? screenHeight : 0;
+    }
+    LPARAM ExtraInfo() override { return extraInfo; }
+
+    std::vector<std::vector<INPUT>> Calls() {
+        std::lock_guard<std::mutex> guard(mutex);
+        return calls;
+    }
+    void Clear() {
+        std::lock_guard<std::mutex> guard(mutex);
+        calls.clear();
+    }
+    size_t CallCount() {
+        std::lock_guard<std::mutex> guard(mutex);
+        return calls.size();
+    }
+    // Waits (seconds, not a fixed sleep) until the recorded calls satisfy done.
+    bool WaitFor(const std::function<bool(const std::vector<std::vector<INPUT>>&)>& done,
+                 int seconds = 10) {
+        std::unique_lock<std::mutex> guard(mutex);
+        return changed.wait_for(guard, std::chrono::seconds(seconds), [&] { return done(calls); });
+    }
+
+    bool badSize = false;
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::vector<INPUT>> calls;
+};
+
+// One input in a short readable form: "+41" / "-41" key down / up (hex
+// virtual key), "+L" "-R" "+X1" buttons, "abs x,y", "move x,y",
+// "wheel d", "hwheel d".
+inline std::string Describe(const INPUT& in) {
+    char text[64];
+    if (in.type == INPUT_KEYBOARD) {
+        std::snprintf(text, sizeof text, "%c%02X", (in.ki.dwFlags & KEYEVENTF_KEYUP) ? '-' : '+',
+                      in.ki.wVk);
+        return text;
+    }
+    const DWORD f = in.mi.dwFlags;
+    struct Button { DWORD down, up; const char* name; };
+    const Button buttons[] = {{MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, "L"},
+                              {MOUSEEVENTF_MIDDLEDOWN, MOUSEEVENTF_MIDDLEUP, "M"},
+                              {MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP, "R"}};
+    for (const Button& b : buttons) {
+        if (f == b.down) return std::string("+") + b.name;
+        if (f == b.up) return std::string("-") + b.name;
+    }
+    if (f == MOUSEEVENTF_XDOWN || f == MOUSEEVENTF_XUP) {
+        std::snprintf(text, sizeof text, "%cX%lu", f == MOUSEEVENTF_XDOWN ? '+' : '-', in.mi.mouseData);
+        return text;
+    }
+    if (f == (MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE)) {
+        std::snprintf(text, sizeof text, "abs %ld,%ld", in.mi.dx, in.mi.dy);
+    } else if (f == MOUSEEVENTF_MOVE) {
+        std::snprintf(text, sizeof text, "move %ld,%ld", in.mi.dx, in.mi.dy);
+    } else if (f == MOUSEEVENTF_WHEEL) {
+        std::snprintf(text, sizeof text, "wheel %ld", static_cast<long>(in.mi.mouseData));
+    } else if (f == MOUSEEVENTF_HWHEEL) {
+        std::snprintf(text, sizeof text, "hwheel %ld", static_cast<long>(in.mi.mouseData));
+    } else {
+        std::snprintf(text, sizeof text, "mouse flags %lx", f);
+    }
+    return text;
+}
+
+// One SendInput call: its inputs joined by " | ".
+inline std::string Describe(const std::vector<INPUT>& call) {
+    std::string text;
+    for (const INPUT& in : call) {
+        if (!text.empty()) text += " | ";
+        text += Describe(in);
+    }
+    return text;
+}
+
+// Records the preview reports.
+struct ReportRecord {
+    std::vector<uint8_t> keys;
+    int32_t values[6];
+    std::vector<uint8_t> buttons;
+};
+
+class FakeReportTarget : public OutputReportTarget {
+public:
+    void ReportOutput(const uint8_t* keyList, int32_t keyCount, int32_t speedX, int32_t speedY,
+                      int32_t hWheel, int32_t vWheel, int32_t absX, int32_t absY,
+                      const uint8_t* buttonList, int32_t buttonCount) override {
+        std::lock_guard<std::mutex> guard(mutex);
+        ReportRecord r{std::vector<uint8_t>(keyList, keyList + keyCount),
+                       {speedX, speedY, hWheel, vWheel, absX, absY},
+                       std::vector<uint8_t>(buttonList, buttonList + buttonCount)};
+        reports.push_back(r);
+    }
+    std::vector<ReportRecord> Reports() {
+        std::lock_guard<std::mutex> guard(mutex);
+        return reports;
+    }
+
+private:
+    std::mutex mutex;
+    std::vector<ReportRecord> reports;
+};
