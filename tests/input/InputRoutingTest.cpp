@@ -342,3 +342,31 @@ TEST_F(InputRouting, LaunchIsReportedWhilePreviewingWithAnActivePage) {
     engine->report.Deliver();
     EXPECT_EQ(host.Take(), (std::vector<std::string>{"launch Race|Drive|game.exe"}));
 }
+
+namespace {
+BOOL CALLBACK CollectWindow(HWND window, LPARAM list) {
+    reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+    return TRUE;
+}
+}  // namespace
+
+TEST_F(InputRouting, DeviceChangeMessagesReachTheHostOnTheStartingThread) {
+    ASSERT_TRUE(engine->Begin());
+    // The joystick window belongs to this thread, which called Begin.
+    std::vector<HWND> windows;
+    EnumThreadWindows(GetCurrentThreadId(), &CollectWindow, reinterpret_cast<LPARAM>(&windows));
+    ASSERT_FALSE(windows.empty());
+    for (HWND w : windows) {
+        PostMessageW(w, WM_DEVICECHANGE, DBT_DEVICEARRIVAL, 0);
+        PostMessageW(w, WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0);
+    }
+    MSG msg;
+    ASSERT_TRUE(WaitFor([&] {
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        return host.deviceChanges > 0;
+    }));
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    EXPECT_EQ(host.deviceChanges.load(), 1);  // the arrival notice did not count
+    EXPECT_EQ(host.lastThread.load(), GetCurrentThreadId());
+    engine->End();
+}
