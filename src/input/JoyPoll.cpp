@@ -50,18 +50,19 @@ struct PendingEvents {
 }  // namespace
 
 void BaseJoyInput::Tick() {
-    LockGuard guard(lock);
-    uint32_t now = system_.clock();
-    uint32_t el = ElapsedMs(now, pollDeadline);
-    if (el < kPollPeriodMs) {
-        UnlockGuard unlocked(lock);
-        Sleep(1);
-        return;
+    {
+        LockGuard guard(lock);
+        uint32_t now = system_.clock();
+        uint32_t el = ElapsedMs(now, pollDeadline);
+        if (el >= kPollPeriodMs) {
+            // The previous deadline plus one step: a fixed grid that catches
+            // up after a stall with polls on consecutive idle calls.
+            pollDeadline = now - el + kPollPeriodMs;
+            if (running) PollDevices();
+            return;
+        }
     }
-    // The previous deadline plus one step: a fixed grid that catches up
-    // after a stall with polls on consecutive idle calls.
-    pollDeadline = now - el + kPollPeriodMs;
-    if (running) PollDevices();
+    Sleep(1);
 }
 
 bool BaseJoyInput::ReadDirectInput(JoyDevice& joy, const RampStep& ramp) {
