@@ -9,7 +9,7 @@
 #include "frame/Callbacks.h"
 #include "watch/ProcessPath.h"
 
-OrvMain::OrvMain(const JoySystem& joySystem) : joyInput(this, joySystem) {
+OrvMain::OrvMain(const JoySystem& joySystem) : joyInput(this, joySystem), runtime(this) {
     hostLikePrograms.push_back(L"devenv.exe");
     ResetState();
 }
@@ -56,6 +56,10 @@ bool OrvMain::Begin() {
     // The 1 ms idle polling, 5 ms output tick and 15 ms poll grid need the
     // 1 ms timer resolution while the engine runs.
     if (!timerPeriodSet && timeBeginPeriod(1) == TIMERR_NOERROR) timerPeriodSet = true;
+    if (!runtime.IsRunning() && !runtime.Start()) {
+        ReportStatus(L"cannot start runtime.");
+        return false;
+    }
     if (!keyMse.Start()) {
         ReportStatus(L"cannot start key/mouse thread.");
         return false;
@@ -72,6 +76,8 @@ bool OrvMain::End() {
     LockGuard guard(lock);
     config.ClearJoyAssignments();
     if (keyMse.IsStarted()) keyMse.Stop();
+    // The shared section is closed first, then the engine thread stopped.
+    if (runtime.IsRunning()) runtime.Stop();
     if (joyInput.IsRunning()) joyInput.Stop();
     bool reportStarted;
     {
@@ -144,6 +150,8 @@ bool OrvMain::Control(bool on) {
     DisarmEngine();
     engineRunning = on;
     SetReportsEnabled(on);
+    // Games get their real pads back while the mapping is off.
+    if (runtime.padMap.IsOpen()) runtime.SetPadsDisabled(!on);
     return ActivateProfile();
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "config/ConfigStore.h"
+#include "engine/RunProfile.h"
 #include "frame/BaseLocker.h"
 #include "frame/EngineEventSink.h"
 #include "input/ImplJoyInput.h"
@@ -86,9 +87,6 @@ public:
                        int32_t press0, int32_t press1, int32_t press2, int32_t press3);
     virtual void OnButton(int32_t reserved, int32_t joyId, uint32_t heldMask, const uint8_t* states,
                           const int32_t* presses);
-
-    // Components, in construction order.
-    OrvReport report;
     // The output preview's report (report thread): passed on to the host
     // while the host is in front and a profile page is active.
     void ReportOutput(const uint8_t* keyList, int32_t keyCount, int32_t speedX, int32_t speedY,
@@ -96,7 +94,11 @@ public:
                       const uint8_t* buttonList, int32_t buttonCount) override;
 
     // Components, in the order they are built.
+    OrvReport report;
     OrvKeyMse keyMse{this};
+    // Mapping engine with its thread and the pad map writer; has its own
+    // started flag.
+    RunProfile runtime;
 
     // A bound program the engine would launch while previewing: reported to
     // the host instead.
