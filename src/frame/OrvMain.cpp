@@ -3,12 +3,13 @@
 #include <mmsystem.h>
 
 #include "config/Activation.h"
+#include "config/AssignOps.h"
 #include "config/ProfileOps.h"
 #include "config/ProfileSounds.h"
 #include "frame/Callbacks.h"
 #include "watch/ProcessPath.h"
 
-OrvMain::OrvMain() : runtime(this) {
+OrvMain::OrvMain(const JoySystem& joySystem) : joyInput(this, joySystem), runtime(this) {
     hostLikePrograms.push_back(L"devenv.exe");
     ResetState();
 }
@@ -71,6 +72,7 @@ bool OrvMain::Begin() {
         ReportStatus(L"cannot start watch thread.");
         return false;
     }
+    if (!StartJoystick()) return false;
     started = true;
     return true;
 }
@@ -86,6 +88,7 @@ bool OrvMain::End() {
     if (watch.IsRunning()) watch.Stop(1000);
     // The shared section is closed first, then the engine thread stopped.
     if (runtime.IsRunning()) runtime.Stop();
+    if (joyInput.IsRunning()) joyInput.Stop();
     if (booter.IsRunning()) booter.Stop();
     bool reportStarted;
     {
@@ -134,8 +137,7 @@ bool OrvMain::ClearAllData() {
         DisarmEngine();
         currentProfile = nullptr;
     }
-    // Call point: ResetAssignment(index) for every joystick assignment (limits,
-    // remaps and pair sources back to their defaults), taking `lock` itself.
+    configops::ResetAssignments(*this);
     configops::ClearProfile(*this);
     configops::ClearProcesses(*this);
     return true;
@@ -201,4 +203,22 @@ bool OrvMain::SetProfileSound(bool on) {
     LockGuard guard(lock);
     profileSound = on;
     return true;
+}
+
+bool OrvMain::StartJoystick() {
+    config.ClearJoyAssignments();
+    joyInput.Stop();
+    if (!joyInput.Start()) {
+        ReportStatus(L"cannot start joystick routine.");
+        return false;
+    }
+    configops::CreateAssignments(*this);
+    return true;
+}
+
+bool OrvMain::RestartJoystick() {
+    LockGuard guard(lock);
+    DisarmEngine();
+    StartJoystick();
+    return ActivateProfile();
 }

@@ -1,6 +1,4 @@
 // The engine host's side of the foreground watcher and the program launcher.
-#include <mmsystem.h>
-
 #include "config/Activation.h"
 #include "frame/OrvMain.h"
 
