@@ -33,11 +33,22 @@ const Rect4 kRectDevenv{300, 600, 500, 700};
 
 class ForegroundEngine : public testing::Test {
 protected:
+    // Shared by the tests: a window of this process takes seconds to go away
+    // on a display without a window manager.
+    static void SetUpTestSuite() {
+        hostMain = std::make_unique<HostWindow>(kHostMain);
+        hostOther = std::make_unique<HostWindow>(kHostOther);
+    }
+    static void TearDownTestSuite() {
+        hostOther.reset();
+        hostMain.reset();
+    }
+
     void SetUp() override {
         ASSERT_NE(a.Window(), nullptr);
         ASSERT_NE(b.Window(), nullptr);
         ASSERT_TRUE(engine.Begin());
-        engine.SetMainWindow(hostMain.Window());
+        engine.SetMainWindow(hostMain->Window());
         for (const wchar_t* name : {L"Start", L"Bound", L"Default"}) {
             ASSERT_GE(AddProfile(engine, name, Settings((std::wstring(name) + L" page").c_str())), 0);
             ASSERT_GE(AddPage(engine, name, std::wstring(name) + L" page", kPage), 0);
@@ -73,11 +84,13 @@ protected:
 
     HostRecord host;  // outlives the engine, so its seams stay in place until End
     ObservedEngine engine;
-    HostWindow hostMain{kHostMain};
-    HostWindow hostOther{kHostOther};
+    static std::unique_ptr<HostWindow> hostMain;
+    static std::unique_ptr<HostWindow> hostOther;
     FrontApp a{L"test_front_a.exe", kRectA};
     FrontApp b{L"test_front_b.exe", kRectB};
 };
+std::unique_ptr<HostWindow> ForegroundEngine::hostMain;
+std::unique_ptr<HostWindow> ForegroundEngine::hostOther;
 
 TEST_F(ForegroundEngine, PreviewFollowsTheHostsMainWindowAndHostLikePrograms) {
     FrontApp devenv(L"hostlike\\devenv.exe", kRectDevenv);
@@ -88,9 +101,9 @@ TEST_F(ForegroundEngine, PreviewFollowsTheHostsMainWindowAndHostLikePrograms) {
         bool preview;
     } steps[] = {
         {"another program", [&] { return Bring(b); }, false},
-        {"the host's main window", [&] { return Bring(hostMain); }, true},
+        {"the host's main window", [&] { return Bring(*hostMain); }, true},
         {"another program again", [&] { return Bring(a); }, false},
-        {"another top-level window of the host", [&] { return Bring(hostOther); }, false},
+        {"another top-level window of the host", [&] { return Bring(*hostOther); }, false},
         {"a program named like a development environment", [&] { return Bring(devenv); }, true},
         {"another program after it", [&] { return Bring(b); }, false},
     };
@@ -138,7 +151,7 @@ TEST_F(ForegroundEngine, UnboundProgramsFallBackToTheDefaultProfile) {
     ASSERT_EQ(AddProcess(engine, a.DosPath(), L"Program A", L"Gone"), 0);
     ASSERT_TRUE(RemoveProfile(engine, L"Gone"));
     ASSERT_TRUE(SetProfile(engine, L"Start"));
-    ASSERT_TRUE(Bring(hostMain));
+    ASSERT_TRUE(Bring(*hostMain));
     ASSERT_TRUE(Bring(a));
     EXPECT_EQ(Current(), L"Default");
     std::vector<ProfilePageCall> told{{L"Default", L"Default page", a.DevicePath()}};
@@ -159,7 +172,7 @@ TEST_F(ForegroundEngine, WithoutWatchingOnlyPreviewChanges) {
     ASSERT_EQ(AddProcess(engine, a.DosPath(), L"Program A", L"Bound"), 0);
     ASSERT_TRUE(InitialProfile(engine, L"Default"));
     engine.SetWatchProcess(false);
-    ASSERT_TRUE(Bring(hostMain));
+    ASSERT_TRUE(Bring(*hostMain));
     EXPECT_TRUE(engine.preview);
     ASSERT_TRUE(Bring(a));
     EXPECT_FALSE(engine.preview);
@@ -183,7 +196,7 @@ TEST_F(ForegroundEngine, TheFrontWindowsRectangleReachesTheMouse) {
         engine.watch.Wake();
         EXPECT_TRUE(PumpWaitFor([&] { return engine.keyMse.WindowRect() == r; }));
     }
-    ASSERT_TRUE(Bring(hostMain));
+    ASSERT_TRUE(Bring(*hostMain));
     EXPECT_TRUE(PumpWaitFor([&] { return engine.keyMse.WindowRect() == kHostMain; }));
 }
 

@@ -2,7 +2,7 @@
 // tests: a borderless window at the rectangle given on the command line
 // ("x y width height"), so its client area in screen coordinates is exactly
 // that rectangle. The test steers it with posted messages (FrontAppProtocol.h)
-// and ends it by closing or terminating it.
+// and ends its process.
 #include <windows.h>
 
 #include <cwchar>

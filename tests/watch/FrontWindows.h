@@ -38,7 +38,7 @@ inline HWND TopOwner(HWND w) {
 
 // A front app (FrontApp.cpp) started from `relativePath` under the test
 // folder with its borderless window at `rect`. Its window comes to the front
-// as it starts.
+// as it starts; the constructor returns when it is there.
 class FrontApp {
 public:
     FrontApp(const std::wstring& relativePath, const Rect4& rect) : path_(TestFolder() + relativePath) {
@@ -48,12 +48,16 @@ public:
         si.cb = sizeof si;
         if (!CreateProcessW(path_.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi_))
             return;
-        WaitFor([&] { return (window_ = Find()) != nullptr; });
+        // Settled only once its own start has brought it to the front, so
+        // the start cannot overtake a later request of the test.
+        WaitFor([&] { return (window_ = Find()) != nullptr && GetForegroundWindow() == window_; });
     }
     ~FrontApp() {
         if (!pi_.hProcess) return;
-        if (window_) PostMessageW(window_, WM_CLOSE, 0, 0);
-        if (WaitForSingleObject(pi_.hProcess, 5000) != WAIT_OBJECT_0) TerminateProcess(pi_.hProcess, 1);
+        // Ended outright: closing its window would wait for a window
+        // manager that the test display does not have.
+        TerminateProcess(pi_.hProcess, 0);
+        WaitForSingleObject(pi_.hProcess, 5000);
         CloseHandle(pi_.hThread);
         CloseHandle(pi_.hProcess);
     }
@@ -71,10 +75,11 @@ public:
         if (front) GetWindowThreadProcessId(front, &pid);
         return pid == pi_.dwProcessId;
     }
-    bool Front() { return Post(frontapp::kFront, 0, 0) && WaitFor([&] { return GetForegroundWindow() == window_; }); }
+    bool Front() {
+        return Request(frontapp::kFront, 0, 0, [&] { return GetForegroundWindow() == window_; });
+    }
     bool Place(const Rect4& r) {
-        if (!Post(frontapp::kPlace, MAKEWPARAM(r[0], r[1]), MAKELPARAM(r[2] - r[0], r[3] - r[1]))) return false;
-        return WaitFor([&] {
+        return Request(frontapp::kPlace, MAKEWPARAM(r[0], r[1]), MAKELPARAM(r[2] - r[0], r[3] - r[1]), [&] {
             RECT w{};
             return GetForegroundWindow() == window_ && GetWindowRect(window_, &w) && w.left == r[0] &&
                    w.top == r[1] && w.right == r[2] && w.bottom == r[3];
@@ -82,15 +87,30 @@ public:
     }
     // An owned popup of the main window comes to the front.
     bool Dialog(const Rect4& r) {
-        if (!Post(frontapp::kDialog, MAKEWPARAM(r[0], r[1]), MAKELPARAM(r[2] - r[0], r[3] - r[1]))) return false;
-        return WaitFor([&] {
+        return Request(frontapp::kDialog, MAKEWPARAM(r[0], r[1]), MAKELPARAM(r[2] - r[0], r[3] - r[1]), [&] {
             HWND front = GetForegroundWindow();
             return front && front != window_ && TopOwner(front) == window_;
         });
     }
 
 private:
-    bool Post(UINT msg, WPARAM wp, LPARAM lp) { return window_ && PostMessageW(window_, msg, wp, lp); }
+    // Posts the request until its effect shows: a foreground request can
+    // lose against the focus change of a window that is still settling.
+    template <class Pred>
+    bool Request(UINT msg, WPARAM wp, LPARAM lp, Pred done) {
+        if (!window_) return false;
+        DWORD asked = 0;
+        bool first = true;
+        return PumpWaitFor([&] {
+            if (done()) return true;
+            if (first || GetTickCount() - asked > 250) {
+                PostMessageW(window_, msg, wp, lp);
+                asked = GetTickCount();
+                first = false;
+            }
+            return false;
+        });
+    }
     HWND Find() const {
         std::pair<DWORD, HWND> search{pi_.dwProcessId, nullptr};
         EnumWindows(&Visit, reinterpret_cast<LPARAM>(&search));
@@ -139,9 +159,11 @@ public:
     // change of another process's window that is still being settled.
     bool Front() {
         DWORD asked = 0;
+        bool first = true;
         return PumpWaitFor([&] {
             if (GetForegroundWindow() == window_) return true;
-            if (GetTickCount() - asked > 250) {
+            if (first || GetTickCount() - asked > 250) {
+                first = false;
                 SetForegroundWindow(window_);
                 asked = GetTickCount();
             }
