@@ -11,6 +11,8 @@
 class BootProgram {
 public:
     BootProgram() = default;
+    // The worker goes first: it reads the queue.
+    ~BootProgram() { thread_.Stop(BaseThread::kNoTimeout); }
     BootProgram(const BootProgram&) = delete;
     BootProgram& operator=(const BootProgram&) = delete;
 

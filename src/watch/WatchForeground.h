@@ -32,8 +32,9 @@ protected:
 private:
     void ReportRect();
 
-    // Guards the remembered state below. Released for every report, so it
-    // never sits above a receiver's lock in the lock order.
+    // Guards the remembered state below; taken only by CheckForeground.
+    // Released for every report, so it is never held while a receiver takes
+    // OrvMain's or any other lock: it has no place above them in the order.
     BaseLocker lock_;
     std::wstring lastPath_;
     HWND lastWindow_ = nullptr;
