@@ -10,6 +10,7 @@ std::atomic<bool> BaseThread::loaderDetach_{false};
 namespace {
 constexpr unsigned kStackSize = 0x100000;  // 1 MiB
 constexpr DWORD kLoaderParkLimitMs = 5000;  // a detach never waits longer per worker
+constexpr DWORD kTerminateWaitMs = 2000;
 }  // namespace
 
 BaseThread::BaseThread() = default;
@@ -95,7 +96,12 @@ void BaseThread::ParkForLoader(uint32_t timeoutMs) {
             GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "ExitThread")));
         if (exitThread && QueueUserAPC(exitThread, threadHandle_.Get(), 0)) return;
     }
+    // Termination can complete after the call returns (it does under Wine),
+    // and a thread still on its way into ThreadMain would then run code of a
+    // module about to be unmapped. A killed thread needs no loader lock to
+    // end, so waiting for it here is safe.
     TerminateThread(threadHandle_.Get(), 1);
+    WaitForSingleObject(threadHandle_.Get(), kTerminateWaitMs);
 }
 
 void BaseThread::Clear() {
@@ -130,6 +136,9 @@ unsigned __stdcall BaseThread::ThreadMain(void* arg) {
         // Signal and enter the alertable wait in one step: the queued
         // ExitThread runs inside this wait, so the thread never comes back.
         SignalObjectAndWait(parked, hold, INFINITE, TRUE);
+        // Never fall through into a return to the module: should the wait
+        // end otherwise (another APC, handles gone), wait again.
+        for (;;) SleepEx(INFINITE, TRUE);
     }
     Sleep(10);
     return 0;
