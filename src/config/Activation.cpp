@@ -3,8 +3,8 @@
 #include "config/ProfileSounds.h"
 #include "frame/OrvMain.h"
 
-// The mapping engine (`runtime`) and the joystick input's `SetInputParams`
-// are reached from the places marked "Call point" below, each once.
+// The mapping engine (`runtime`) is reached from the places marked "Call
+// point" below, each once.
 
 namespace activation {
 
@@ -39,8 +39,8 @@ bool RearmProfile(OrvMain& main) {
 void ApplyProfileSettings(OrvMain& main) {
     Profile* p = main.currentProfile;
     if (!p) return;
-    // Call point: main.joyInput.SetInputParams(p->stickDeadZone, p->rightStickDeadZone,
-    //     p->zDeadZone, p->axisSaturation, p->multiplier, p->rampStart, p->rampTime);
+    main.joyInput.SetInputParams(p->stickDeadZone, p->rightStickDeadZone, p->zDeadZone, p->axisSaturation,
+                                 p->multiplier, p->rampStart, p->rampTime);
     std::wstring paths[sounds::kImageCount];
     bool changed = false;
     for (int i = 0; i < sounds::kImageCount; ++i) {

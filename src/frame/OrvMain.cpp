@@ -3,12 +3,13 @@
 #include <mmsystem.h>
 
 #include "config/Activation.h"
+#include "config/AssignOps.h"
 #include "config/ProfileOps.h"
 #include "config/ProfileSounds.h"
 #include "frame/Callbacks.h"
 #include "watch/ProcessPath.h"
 
-OrvMain::OrvMain() {
+OrvMain::OrvMain(const JoySystem& joySystem) : joyInput(this, joySystem), runtime(this) {
     hostLikePrograms.push_back(L"devenv.exe");
     ResetState();
 }
@@ -55,10 +56,15 @@ bool OrvMain::Begin() {
     // The 1 ms idle polling, 5 ms output tick and 15 ms poll grid need the
     // 1 ms timer resolution while the engine runs.
     if (!timerPeriodSet && timeBeginPeriod(1) == TIMERR_NOERROR) timerPeriodSet = true;
+    if (!runtime.IsRunning() && !runtime.Start()) {
+        ReportStatus(L"cannot start runtime.");
+        return false;
+    }
     if (!keyMse.Start()) {
         ReportStatus(L"cannot start key/mouse thread.");
         return false;
     }
+    if (!StartJoystick()) return false;
     started = true;
     return true;
 }
@@ -70,6 +76,9 @@ bool OrvMain::End() {
     LockGuard guard(lock);
     config.ClearJoyAssignments();
     if (keyMse.IsStarted()) keyMse.Stop();
+    // The shared section is closed first, then the engine thread stopped.
+    if (runtime.IsRunning()) runtime.Stop();
+    if (joyInput.IsRunning()) joyInput.Stop();
     bool reportStarted;
     {
         LockGuard reportGuard(report.lock);
@@ -117,8 +126,7 @@ bool OrvMain::ClearAllData() {
         DisarmEngine();
         currentProfile = nullptr;
     }
-    // Call point: ResetAssignment(index) for every joystick assignment (limits,
-    // remaps and pair sources back to their defaults), taking `lock` itself.
+    configops::ResetAssignments(*this);
     configops::ClearProfile(*this);
     configops::ClearProcesses(*this);
     return true;
@@ -142,6 +150,8 @@ bool OrvMain::Control(bool on) {
     DisarmEngine();
     engineRunning = on;
     SetReportsEnabled(on);
+    // Games get their real pads back while the mapping is off.
+    if (runtime.padMap.IsOpen()) runtime.SetPadsDisabled(!on);
     return ActivateProfile();
 }
 
@@ -182,4 +192,22 @@ bool OrvMain::SetProfileSound(bool on) {
     LockGuard guard(lock);
     profileSound = on;
     return true;
+}
+
+bool OrvMain::StartJoystick() {
+    config.ClearJoyAssignments();
+    joyInput.Stop();
+    if (!joyInput.Start()) {
+        ReportStatus(L"cannot start joystick routine.");
+        return false;
+    }
+    configops::CreateAssignments(*this);
+    return true;
+}
+
+bool OrvMain::RestartJoystick() {
+    LockGuard guard(lock);
+    DisarmEngine();
+    StartJoystick();
+    return ActivateProfile();
 }

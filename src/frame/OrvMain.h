@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "config/ConfigStore.h"
+#include "engine/RunProfile.h"
 #include "frame/BaseLocker.h"
+#include "frame/EngineEventSink.h"
+#include "input/ImplJoyInput.h"
 #include "report/OrvReport.h"
 #include "output/OrvKeyMse.h"
 #include "output/OutputReportTarget.h"
@@ -18,9 +21,13 @@
 // `lock`, and holds the engine-wide flags.
 class OrvMain : public OutputReportTarget {
 public:
+    // First member: built first, destroyed last.
+    ImplJoyInput<OrvMain> joyInput;
+
     using SoundImage = std::unique_ptr<std::vector<uint8_t>>;
 
-    OrvMain();
+    // `joySystem`: where the joystick input meets the hardware.
+    explicit OrvMain(const JoySystem& joySystem = JoySystem::Default());
     virtual ~OrvMain();
     OrvMain(const OrvMain&) = delete;
     OrvMain& operator=(const OrvMain&) = delete;
@@ -33,6 +40,11 @@ public:
     bool Resume();
     bool Reset();
     bool ClearAllData();
+    // Joystick input (re)started and one assignment per enumerated device;
+    // reports "cannot start joystick routine." on failure.
+    bool StartJoystick();
+    // The joystick restart of API_UpdateJoystick, under `lock`.
+    bool RestartJoystick();
 
     // Shared routines of the configuration operations (src/config/); callers
     // hold `lock`, except SwitchProfile, which takes it.
@@ -54,8 +66,27 @@ public:
 
     bool IsStarted() const { return started; }
 
-    // Components, in construction order.
-    OrvReport report;
+    // Virtual slots: the components' notices. The input events arrive on
+    // the joystick pump thread and take no OrvMain lock.
+    // The host hears of an automatic profile switch while another program
+    // is in front, of a page change while it is itself in front.
+    virtual void NotifyProfile(Profile* profile, std::wstring exePath);
+    virtual void NotifyProcessProfile(Profile* profile, ProcessBinding* binding);
+    virtual void NotifyPage(Profile* profile, Page* page);
+    virtual void Report(int32_t value);
+    virtual void OnDeviceChange(WPARAM wParam, LPARAM lParam);
+    virtual void OnXYZRot(int32_t reserved, int32_t joyId, int32_t x, int32_t y, int32_t z, int32_t rx,
+                          int32_t ry, int32_t rz, int32_t avgX, int32_t avgY, int32_t avgZ, int32_t avgRx,
+                          int32_t avgRy, int32_t avgRz);
+    virtual void OnPair(int32_t reserved, int32_t joyId, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                        int32_t angle0, int32_t speed0, int32_t length0, int32_t angle1, int32_t speed1,
+                        int32_t length1);
+    virtual void OnSliderTrigger(int32_t reserved, int32_t joyId, int32_t slider0, int32_t slider1,
+                                 int32_t average0, int32_t average1);
+    virtual void OnPov(int32_t reserved, int32_t joyId, int32_t dir0, int32_t dir1, int32_t dir2, int32_t dir3,
+                       int32_t press0, int32_t press1, int32_t press2, int32_t press3);
+    virtual void OnButton(int32_t reserved, int32_t joyId, uint32_t heldMask, const uint8_t* states,
+                          const int32_t* presses);
     // The output preview's report (report thread): passed on to the host
     // while the host is in front and a profile page is active.
     void ReportOutput(const uint8_t* keyList, int32_t keyCount, int32_t speedX, int32_t speedY,
@@ -63,7 +94,19 @@ public:
                       const uint8_t* buttonList, int32_t buttonCount) override;
 
     // Components, in the order they are built.
+    OrvReport report;
     OrvKeyMse keyMse{this};
+    // Mapping engine with its thread and the pad map writer; has its own
+    // started flag.
+    RunProfile runtime;
+
+    // A bound program the engine would launch while previewing: reported to
+    // the host instead.
+    void ReportLaunch(const std::wstring& program);
+
+    // The mapping engine's road for the input events; null while there is
+    // no engine to take them.
+    EngineEventSink* engineSink = nullptr;
 
     // Engine-wide state. The single-byte flags are read without a lock by
     // the threads that route events and follow the foreground.

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 
 // The library's two process-wide objects are built on zero-filled storage, so
 // members a constructor leaves alone start at zero.
@@ -16,12 +17,12 @@ struct ZeroFilledDelete {
 template <class T>
 using ZeroFilledPtr = std::unique_ptr<T, ZeroFilledDelete<T>>;
 
-template <class T>
-ZeroFilledPtr<T> MakeZeroFilled() {
+template <class T, class... Args>
+ZeroFilledPtr<T> MakeZeroFilled(Args&&... args) {
     void* storage = ::operator new(sizeof(T));
     std::memset(storage, 0, sizeof(T));
     try {
-        return ZeroFilledPtr<T>(new (storage) T());
+        return ZeroFilledPtr<T>(new (storage) T(std::forward<Args>(args)...));
     } catch (...) {
         ::operator delete(storage);
         throw;

@@ -1,12 +1,33 @@
-// Joystick query exports. Until the joystick input is in place they answer
-// their closed-gate value.
+// Joystick query exports: the host counts, describes and rebuilds the
+// enumerated devices.
 #include "frame/Library.h"
+#include "frame/OrvMain.h"
 #include "orvane/OrvaneRun.h"
 
 extern "C" {
 
-int32_t API_GetJoystickCount(void) { return -1; }
-ORV_BOOL API_GetJoystickInf(int32_t, ORV_BOOL*, ORV_BOOL*, wchar_t*, wchar_t*) { return 0; }
-ORV_BOOL API_UpdateJoystick(void) { return 0; }
+int32_t API_GetJoystickCount(void) {
+    OrvMain* engine = StartedGate();
+    return engine ? engine->joyInput.GetDeviceCount() : -1;
+}
+
+ORV_BOOL API_GetJoystickInf(int32_t index, ORV_BOOL* attached, ORV_BOOL* isXInput, wchar_t* name, wchar_t* guid) {
+    OrvMain* engine = StartedGate();
+    if (!engine) return 0;
+    std::wstring productName, productGuid;
+    uint8_t a = 0, x = 0;
+    bool ok = engine->joyInput.GetDeviceInfo(index, productName, productGuid, &a, &x);
+    if (attached) *attached = ok ? a : 0;
+    if (isXInput) *isXInput = ok ? x : 0;
+    if (!ok) return 0;
+    CopyOut(name, productName);
+    CopyOut(guid, productGuid);
+    return 1;
+}
+
+ORV_BOOL API_UpdateJoystick(void) {
+    OrvMain* engine = StartedGate();
+    return engine && engine->RestartJoystick();
+}
 
 }  // extern "C"

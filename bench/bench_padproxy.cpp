@@ -1,0 +1,98 @@
+// OrvanePad's XInputGetState against the system library's, side by side in
+// one run: served from the engine's section, and forwarded (no engine, the
+// engine switched off, an index beyond the four pads).
+#include <windows.h>
+#include <xinput.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "padmap/OrvRunMap.h"
+#include "BenchClock.h"
+
+namespace {
+using GetStateFn = DWORD(WINAPI*)(DWORD, XINPUT_STATE*);
+
+double RunNs(GetStateFn fn, DWORD index, int iterations) {
+    XINPUT_STATE s;
+    double start = NowUs();
+    for (int i = 0; i < iterations; ++i) fn(index, &s);
+    return (NowUs() - start) * 1000.0 / iterations;
+}
+
+struct Pair {
+    double system, proxy;
+};
+
+// Alternates the two calls run by run so both see the same machine noise.
+Pair SideBySide(GetStateFn system, GetStateFn proxy, DWORD index, int iterations) {
+    std::vector<double> a, b;
+    for (int r = 0; r < 7; ++r) {
+        a.push_back(RunNs(system, index, iterations));
+        b.push_back(RunNs(proxy, index, iterations));
+    }
+    return {Median(a), Median(b)};
+}
+
+void Print(const char* what, const Pair& p) {
+    printf("  %-44s %9.1f ns  system %9.1f ns  ratio %.2f\n", what, p.proxy, p.system, p.proxy / p.system);
+}
+
+std::wstring OwnFolder() {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring p(path);
+    return p.substr(0, p.rfind(L'\\') + 1);
+}
+
+}  // namespace
+
+int main() {
+    wchar_t systemDir[MAX_PATH] = {};
+    GetSystemDirectoryW(systemDir, MAX_PATH);
+    // The proxy first: it loads the system library by its absolute path. (Wine
+    // would hand out its own module again for the copy loaded second.)
+    HMODULE proxy = LoadLibraryW((OwnFolder() + L"padbench\\xinput1_3.dll").c_str());
+    HMODULE system = LoadLibraryW((std::wstring(systemDir) + L"\\xinput1_3.dll").c_str());
+    if (!system || !proxy || system == proxy) {
+        printf("pad proxy benchmark: cannot load the two libraries (%p, %p)\n", (void*)system, (void*)proxy);
+        return 1;
+    }
+    auto systemGet = reinterpret_cast<GetStateFn>(reinterpret_cast<void*>(GetProcAddress(system, "XInputGetState")));
+    auto proxyGet = reinterpret_cast<GetStateFn>(reinterpret_cast<void*>(GetProcAddress(proxy, "XInputGetState")));
+    if (!systemGet || !proxyGet || !GetProcAddress(proxy, reinterpret_cast<LPCSTR>(101))) {
+        // Wine implements xinput1_3 itself: the copy loads only with
+        // WINEDLLOVERRIDES="xinput1_3=n,b" (./orvane bench sets it).
+        printf("pad proxy benchmark: the proxy was not loaded in place of the system library\n");
+        return 1;
+    }
+
+    printf("pad proxy XInputGetState (median of 7 runs, system = Wine's xinput1_3 called directly)\n");
+    Print("forwarded, no engine", SideBySide(systemGet, proxyGet, 0, 20000));
+
+    OrvRunMap engine;
+    if (!engine.OpenForWriting()) {
+        printf("pad proxy benchmark: cannot open the pad section\n");
+        return 1;
+    }
+    engine.WriteButtons(0, 0x5);
+    engine.WriteThumbs(0, 300, -300, 0, 1000);
+    // The proxy looks for a new engine at most every 100 ms.
+    XINPUT_STATE check{};
+    for (int i = 0; i < 1000 && check.Gamepad.wButtons != 0x5000; ++i) {
+        Sleep(1);
+        proxyGet(0, &check);
+    }
+    if (check.Gamepad.wButtons != 0x5000) {
+        printf("pad proxy benchmark: pad 0 is not served (%04x)\n", check.Gamepad.wButtons);
+        return 1;
+    }
+    Print("served from the section", SideBySide(systemGet, proxyGet, 0, 200000));
+    Print("forwarded, index 4, section open", SideBySide(systemGet, proxyGet, 4, 200000));
+    engine.SetDisabled(true);
+    Print("forwarded, engine switched off", SideBySide(systemGet, proxyGet, 0, 200000));
+    engine.CloseMap();
+    return 0;
+}

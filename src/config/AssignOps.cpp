@@ -1,0 +1,128 @@
+#include "config/AssignOps.h"
+
+#include <algorithm>
+
+#include "config/InputSlot.h"
+#include "frame/OrvMain.h"
+
+namespace configops {
+namespace {
+uint8_t ClearFuncLocked(OrvMain& main, JoyAssignment& record, int32_t index) {
+    record.remaps.clear();
+    return main.joyInput.ResetInputSources(index);
+}
+
+uint8_t ClearPairLocked(OrvMain& main, JoyAssignment& record, int32_t index) {
+    record.pairSources.clear();
+    return main.joyInput.ResetPairSources(index);
+}
+}  // namespace
+
+uint8_t SetAssignJoyLimit(OrvMain& main, int32_t index, int32_t joyId, int32_t deadZone, int32_t saturation,
+                          int32_t scale, int32_t rotation0, int32_t rotation1) {
+    LockGuard guard(main.lock);
+    JoyAssignment* record = main.config.JoyAssignmentAt(index);
+    if (!record) return 0;
+    main.SuspendEngine();
+    record->joyId = joyId;
+    record->deadZone = deadZone;
+    record->saturation = saturation;
+    record->scale = scale;
+    record->rotation0 = rotation0;
+    record->rotation1 = rotation1;
+    uint8_t result = main.joyInput.SetJoyLimits(index, joyId, deadZone, saturation, scale, rotation0, rotation1);
+    main.RearmProfile();
+    return result;
+}
+
+uint8_t UpdateAssignJoyFunc(OrvMain& main, int32_t index, uint32_t logicalCode, uint32_t sourceCode) {
+    LockGuard guard(main.lock);
+    JoyAssignment* record = main.config.JoyAssignmentAt(index);
+    if (!record) return 0;
+    main.DisarmEngine();
+    auto it = std::find_if(record->remaps.begin(), record->remaps.end(),
+                           [&](const std::unique_ptr<InputRemap>& r) { return r->logicalCode == logicalCode; });
+    InputRemap* remap;
+    if (it != record->remaps.end()) {
+        remap = it->get();
+    } else {
+        record->remaps.push_back(std::make_unique<InputRemap>());
+        remap = record->remaps.back().get();
+    }
+    remap->logicalCode = logicalCode;
+    remap->sourceCode = sourceCode;
+    const int32_t logical = InputSlot(logicalCode), source = InputSlot(sourceCode);
+    uint8_t result = 0;
+    if (logical >= 0 && source >= 0)
+        result = main.joyInput.SetInputSource(index, static_cast<uint32_t>(logical), static_cast<uint32_t>(source));
+    main.ActivateProfile();
+    return result;
+}
+
+uint8_t ClearAssignJoyFunc(OrvMain& main, int32_t index) {
+    LockGuard guard(main.lock);
+    JoyAssignment* record = main.config.JoyAssignmentAt(index);
+    return record ? ClearFuncLocked(main, *record, index) : 0;
+}
+
+uint8_t UpdateAssignJoyPair(OrvMain& main, int32_t index, uint32_t pairCode, uint32_t xCode, uint32_t yCode) {
+    LockGuard guard(main.lock);
+    JoyAssignment* record = main.config.JoyAssignmentAt(index);
+    if (!record) return 0;
+    main.DisarmEngine();
+    auto it = std::find_if(record->pairSources.begin(), record->pairSources.end(),
+                           [&](const std::unique_ptr<PairSource>& p) { return p->pair == pairCode; });
+    PairSource* source;
+    if (it != record->pairSources.end()) {
+        source = it->get();
+    } else {
+        record->pairSources.push_back(std::make_unique<PairSource>());
+        source = record->pairSources.back().get();
+    }
+    source->pair = pairCode;
+    source->xSource = xCode;
+    source->ySource = yCode;
+    const int32_t x = InputSlot(xCode), y = InputSlot(yCode);
+    uint8_t result = 0;
+    if (x >= 0 && y >= 0 && (pairCode == trigger::kPair0 || pairCode == trigger::kPair1)) {
+        const uint32_t pair = pairCode == trigger::kPair0 ? 0 : 1;
+        result = main.joyInput.SetPairSources(index, pair, static_cast<uint32_t>(x), static_cast<uint32_t>(y));
+    }
+    main.ActivateProfile();
+    return result;
+}
+
+uint8_t ClearAssignJoyPair(OrvMain& main, int32_t index) {
+    LockGuard guard(main.lock);
+    JoyAssignment* record = main.config.JoyAssignmentAt(index);
+    return record ? ClearPairLocked(main, *record, index) : 0;
+}
+
+void ResetAssignment(OrvMain& main, int32_t index) {
+    LockGuard guard(main.lock);
+    JoyAssignment* record = main.config.JoyAssignmentAt(index);
+    if (!record) return;
+    record->ResetLimits();
+    ClearFuncLocked(main, *record, index);
+    ClearPairLocked(main, *record, index);
+}
+
+void ResetAssignments(OrvMain& main) {
+    int32_t count;
+    {
+        LockGuard guard(main.lock);
+        count = static_cast<int32_t>(main.config.joyAssignments.size());
+    }
+    for (int32_t i = 0; i < count; ++i) ResetAssignment(main, i);
+}
+
+void CreateAssignments(OrvMain& main) {
+    const int count = main.joyInput.GetDeviceCount();
+    for (int i = 0; i < count; ++i) {
+        JoyAssignment& record = main.config.AddJoyAssignment();
+        main.joyInput.GetDeviceInfo(i, record.productName, record.productGuid, &record.attached,
+                                    &record.isXInput);
+    }
+}
+
+}  // namespace configops

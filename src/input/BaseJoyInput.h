@@ -1,0 +1,122 @@
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "frame/BaseLocker.h"
+#include "frame/ImplMsgWindow.h"
+#include "input/ComRef.h"
+#include "input/JoyDevice.h"
+#include "input/JoySystem.h"
+#include "input/Normalise.h"
+#include "input/XInputTable.h"
+
+// The joystick front end: loads XInput, enumerates the game controllers
+// through DirectInput, opens them for background, non-exclusive reading and
+// polls them every 15 ms on its hidden window's pump thread, raising up to
+// five input events per joystick and poll.
+//
+// Joysticks are addressed by the host's index: the position of the device
+// in the enumerated list. A device that did not open has no joystick, and
+// operations on it are rejected.
+class BaseJoyInput {
+public:
+    static constexpr uint32_t kPollPeriodMs = 15;
+    // A held button or hat is reported again after this long.
+    static constexpr uint32_t kRepeatMs = 250;
+
+    explicit BaseJoyInput(const JoySystem& system = JoySystem::Default());
+    virtual ~BaseJoyInput();
+    BaseJoyInput(const BaseJoyInput&) = delete;
+    BaseJoyInput& operator=(const BaseJoyInput&) = delete;
+
+    // Virtual slots. The events run on the pump thread, without `lock`.
+    virtual void Trace(const wchar_t* text);
+    virtual void OnXYZRot(int32_t reserved, int32_t joyId, int32_t x, int32_t y, int32_t z, int32_t rx,
+                          int32_t ry, int32_t rz, int32_t avgX, int32_t avgY, int32_t avgZ, int32_t avgRx,
+                          int32_t avgRy, int32_t avgRz);
+    virtual void OnPair(int32_t reserved, int32_t joyId, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                        int32_t angle0, int32_t speed0, int32_t length0, int32_t angle1, int32_t speed1,
+                        int32_t length1);
+    virtual void OnSliderTrigger(int32_t reserved, int32_t joyId, int32_t slider0, int32_t slider1,
+                                 int32_t average0, int32_t average1);
+    virtual void OnPov(int32_t reserved, int32_t joyId, int32_t dir0, int32_t dir1, int32_t dir2, int32_t dir3,
+                       int32_t press0, int32_t press1, int32_t press2, int32_t press3);
+    // `states` (32 bytes) and `presses` (32 values) are valid only during the call.
+    virtual void OnButton(int32_t reserved, int32_t joyId, uint32_t heldMask, const uint8_t* states,
+                          const int32_t* presses);
+    // Every WM_DEVICECHANGE of the hidden window, on the thread that started.
+    virtual void OnDeviceChange(WPARAM wParam, LPARAM lParam);
+    // The pump thread's idle call: polls at most once per 15 ms step.
+    virtual void Tick();
+
+    // Call Start and Stop on one thread: the window belongs to it.
+    bool Start();
+    void Stop();
+    bool IsRunning();
+
+    int GetDeviceCount();
+    // Product name and product GUID text of an enumerated device; the two
+    // bytes as well where asked for.
+    bool GetDeviceInfo(int index, std::wstring& productName, std::wstring& productGuid,
+                       uint8_t* attached = nullptr, uint8_t* isXInput = nullptr);
+
+    // Per-joystick settings; 1 done, 0 rejected.
+    uint8_t SetJoyLimits(int index, int32_t joyId, int32_t deadZone, int32_t saturation, int32_t scale,
+                         int32_t rotation0, int32_t rotation1);
+    uint8_t SetInputParams(int32_t stickDeadZone, int32_t rightStickDeadZone, int32_t zDeadZone,
+                           int32_t axisSaturation, int32_t multiplier, int32_t rampStart, int32_t rampTime);
+    uint8_t SetInputSource(int index, uint32_t logicalSlot, uint32_t sourceSlot);
+    uint8_t ResetInputSources(int index);
+    uint8_t SetPairSources(int index, uint32_t pair, uint32_t xSource, uint32_t ySource);
+    uint8_t ResetPairSources(int index);
+
+protected:
+    // One poll over every joystick; called with `lock` held.
+    void PollDevices();
+
+    // Read-only views for owners and tests, taken under `lock`.
+    template <class Fn>
+    auto WithJoystick(int index, Fn fn) {
+        LockGuard guard(lock);
+        return fn(JoystickAt(index));
+    }
+
+private:
+    friend class ImplMsgWindow<BaseJoyInput>;
+
+    bool OpenDevices();
+    void OpenEntry(JoyDeviceInfo& info, int n, int& nextXIndex);
+    void CloseDevices();
+    void ResetState();
+    JoyDevice* JoystickAt(int index);
+    // Formatted trace hook of the discovery steps: deliberately silent.
+    void TraceFormat(const wchar_t* /*format*/, ...) const {}
+
+    bool ReadDirectInput(JoyDevice& joy, const RampStep& ramp);
+    bool ReadXInput(JoyDevice& joy, const RampStep& ramp);
+    void PollJoystick(JoyDevice& joy, uint32_t now, uint32_t elapsed);
+
+    static BOOL CALLBACK EnumDeviceCallback(const DIDEVICEINSTANCEW* instance, void* context);
+    static BOOL CALLBACK EnumAxisCallback(const DIDEVICEOBJECTINSTANCEW* object, void* context);
+
+    JoySystem system_;
+    ComRef<IDirectInput8W> directInput;
+    ImplMsgWindow<BaseJoyInput> window;
+    XInputLibrary xinput;
+    uint8_t running = 0;
+    uint8_t found = 0;
+    uint32_t lastPollTime = 0;
+    uint32_t pollDeadline = 0;
+    InputParams params{};
+    HINSTANCE instance = nullptr;
+    // Guards every field above and both lists. Its own: taken by the host's
+    // settings calls (after OrvMain's lock) and by the poll, and released
+    // around every event, so no handler ever runs inside it.
+    BaseLocker lock;
+    std::vector<JoyDeviceInfo> devices;
+    std::vector<JoyDevice> joysticks;
+    std::wstring settingsPath_;
+};

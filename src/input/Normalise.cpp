@@ -1,0 +1,106 @@
+#include "input/Normalise.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr double kPi = 3.14159265358979323846;
+
+float SquaredLength(int32_t x, int32_t y) {
+    // Summed as integers; 64 bits, as raw thumb values can reach 32767.
+    int64_t sum = int64_t(x) * x + int64_t(y) * y;
+    return static_cast<float>(sum);
+}
+}  // namespace
+
+int32_t Normalise(int32_t v, int32_t fullScale, int32_t deadZone, int32_t saturation) {
+    if (deadZone < 0 || saturation < 0) return v;
+    double d = double(deadZone) * fullScale / 100.0;
+    double m = std::max(deadZone, saturation);
+    double span = (fullScale - d) * m / 100.0;
+    double magnitude = std::fabs(double(v)) - d;
+    double x;
+    if (span > 0) {
+        x = std::clamp(magnitude / span, 0.0, 1.0);
+    } else {
+        // A dead zone of 100 % or more, or no saturation at all: the span
+        // is empty, so anything beyond the dead zone is full.
+        x = magnitude > 0 ? 1.0 : 0.0;
+    }
+    int32_t result = static_cast<int32_t>(x * 1000.0 + 0.5);
+    return v < 0 ? -result : result;
+}
+
+RampStep MakeRampStep(int32_t rampStart, int32_t rampTime, uint32_t elapsedMs) {
+    RampStep ramp;
+    // Unsigned comparison: a negative ramp start also means full at once.
+    uint32_t start = 10u * static_cast<uint32_t>(rampStart);
+    ramp.start = static_cast<int32_t>(std::min<uint32_t>(start, 1000u));
+    if (rampTime != 0) {
+        // 64-bit product, so a long stall cannot wrap it into a small step.
+        uint64_t step = uint64_t(1000 - ramp.start) * elapsedMs / static_cast<uint32_t>(rampTime);
+        ramp.step = static_cast<int32_t>(std::min<uint64_t>(step, 1000u));
+    } else {
+        ramp.step = 1000;
+    }
+    return ramp;
+}
+
+int32_t Ramp(bool pressed, int32_t value, const RampStep& ramp) {
+    if (!pressed) return 0;
+    if (value == 0) return ramp.start == 0 ? 1 : ramp.start;
+    return static_cast<int32_t>(std::min<int64_t>(int64_t(value) + ramp.step, 1000));
+}
+
+uint8_t HatDirections(DWORD pov) {
+    constexpr uint8_t up = 1, down = 2, left = 4, right = 8;
+    switch (pov) {
+    case 0: return up;
+    case 4500: return up | right;
+    case 9000: return right;
+    case 13500: return down | right;
+    case 18000: return down;
+    case 22500: return down | left;
+    case 27000: return left;
+    case 31500: return up | left;
+    default: return 0;
+    }
+}
+
+void Rotate(const double* cs, int32_t& x, int32_t& y) {
+    double c = cs[0], s = cs[1];
+    if (c == 0 && s == 0) return;
+    double rx = x * c - y * s;
+    double ry = x * s + y * c;
+    x = static_cast<int32_t>(std::round(rx));
+    y = static_cast<int32_t>(std::round(ry));
+}
+
+void LimitLength(int32_t& x, int32_t& y) {
+    float length = std::sqrt(SquaredLength(x, y));
+    if (length > 1000.0f) {
+        x = static_cast<int32_t>(x * 1000.0f / length);
+        y = static_cast<int32_t>(y * 1000.0f / length);
+    }
+}
+
+int32_t VectorLength(int32_t x, int32_t y) {
+    return static_cast<int32_t>(std::sqrt(SquaredLength(x, y)) + 0.5f);
+}
+
+int32_t VectorAngle(int32_t x, int32_t y) {
+    float a = std::atan2(static_cast<float>(y), static_cast<float>(x));
+    return static_cast<int32_t>(double(a) * 1800.0 / kPi);
+}
+
+int32_t VectorSpeed(int32_t x, int32_t y, int32_t px, int32_t py, uint32_t elapsedMs) {
+    float distance = std::sqrt(SquaredLength(x - px, y - py));
+    return static_cast<int32_t>(distance / static_cast<float>(elapsedMs) + 0.5f);
+}
+
+int32_t ScaleBy(int64_t factor, int32_t value) {
+    int64_t v = factor * value / 10000;
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+int32_t Clamp1000(int32_t v) { return std::clamp(v, -1000, 1000); }

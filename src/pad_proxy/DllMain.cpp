@@ -1,0 +1,25 @@
+#include <windows.h>
+
+#include "pad_proxy/PadLibrary.h"
+
+namespace {
+// Trivially constructed: nothing here needs the loader before attach.
+PadProxy g_proxy;
+}  // namespace
+
+PadProxy& ThePadProxy() { return g_proxy; }
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
+    switch (reason) {
+    case DLL_PROCESS_ATTACH:
+        // A game whose XInput cannot be found cannot be served at all.
+        if (!g_proxy.Attach(module)) ExitProcess(0);
+        return TRUE;
+    case DLL_PROCESS_DETACH:
+        // A non-null `reserved` means the process is terminating.
+        g_proxy.Detach(reserved != nullptr);
+        return TRUE;
+    default:
+        return TRUE;
+    }
+}

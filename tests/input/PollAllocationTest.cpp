@@ -1,0 +1,47 @@
+// The poll allocates nothing: every allocation of this process is counted
+// while four moving joysticks are polled.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "MovingSticks.h"
+
+namespace {
+std::atomic<bool> g_counting{false};
+std::atomic<long> g_allocations{0};
+}  // namespace
+
+// Replaces the global allocator: free() does release what malloc() gave.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(size_t size) {
+    if (g_counting) ++g_allocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+
+TEST(PollAllocation, PollingMovingJoysticksAllocatesNothing) {
+    FakeWorld world;
+    AddMovingSticks(world, 4);
+    // One of them an XInput pad, so both reading paths run.
+    world.wmiXInputProducts.push_back(world.controllers[3].instance.guidProduct);
+    world.pads[0].capabilitiesResult = ERROR_SUCCESS;
+    world.pads[0].stateResult = ERROR_SUCCESS;
+    CountingInput input(world.System());
+    ASSERT_TRUE(input.Start());
+    for (int i = 0; i < 4; ++i) ASSERT_EQ(input.SetJoyLimits(i, i, 1, 99, 100, 30 * i, -45 * i), 1);
+    ASSERT_EQ(input.SetInputParams(5, 5, 5, 95, 120, 10, 200), 1);
+    g_counting = true;
+    for (int step = 0; step < 400; ++step) {
+        MoveSticks(world, step);
+        world.pads[0].state.Gamepad.sThumbLX = static_cast<SHORT>(step * 331);
+        world.pads[0].state.Gamepad.wButtons = static_cast<WORD>(step * 0x1111);
+        input.Step();
+    }
+    g_counting = false;
+    EXPECT_EQ(g_allocations.load(), 0);
+    EXPECT_GT(input.events, 400 * 4);  // the events did run
+}
