@@ -46,3 +46,9 @@ orvane_e2e_test(test_e2e_target
   SOURCES e2e/TargetWindowTest.cpp
   LIBS user32
   LABELS xvfb)
+if(TARGET OrvanePad)
+  orvane_e2e_test(test_e2e_pads
+    SOURCES e2e/GamePadsTest.cpp
+    LIBS vjoy_driver)
+  target_include_directories(test_e2e_pads PRIVATE ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR}/src)
+endif()

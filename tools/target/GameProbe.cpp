@@ -7,8 +7,9 @@
 //   <ms> pad=<i> rc=<result> packet=<n> buttons=<hex> lt=<n> rt=<n> lx=<n> ly=<n> rx=<n> ry=<n>
 //   <ms> done samples=<n>
 //
-//   game_probe <record file> [--ms N] [--period MS]
-// It samples for N ms (default 30000) every MS ms (default 5).
+//   game_probe <record file> [--ms N] [--period MS] [--dll PATH]
+// It samples for N ms (default 30000) every MS ms (default 5). --dll loads
+// another library instead (the system's, to compare).
 #include <windows.h>
 #include <xinput.h>
 
@@ -31,20 +32,24 @@ bool Same(const Sample& a, const Sample& b) {
 int wmain(int argc, wchar_t** argv) {
     const wchar_t* path = nullptr;
     DWORD durationMs = 30000, periodMs = 5;
+    std::wstring dll;
     for (int i = 1; i < argc; ++i) {
         std::wstring a = argv[i];
         if (a == L"--ms" && i + 1 < argc) durationMs = static_cast<DWORD>(_wtoi(argv[++i]));
         else if (a == L"--period" && i + 1 < argc) periodMs = static_cast<DWORD>(_wtoi(argv[++i]));
+        else if (a == L"--dll" && i + 1 < argc) dll = argv[++i];
         else path = argv[i];
     }
     if (!path) return 2;
     RecordFile record(path);
     if (!record.IsOpen()) return 2;
 
-    wchar_t folder[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, folder, MAX_PATH);
-    std::wstring dll(folder);
-    dll = dll.substr(0, dll.rfind(L'\\') + 1) + L"xinput1_3.dll";
+    if (dll.empty()) {
+        wchar_t self[MAX_PATH] = {};
+        GetModuleFileNameW(nullptr, self, MAX_PATH);
+        dll = self;
+        dll = dll.substr(0, dll.rfind(L'\\') + 1) + L"xinput1_3.dll";
+    }
     HMODULE module = LoadLibraryW(dll.c_str());
     if (!module) {
         record.Line("error load %lu", GetLastError());
