@@ -34,6 +34,8 @@ endfunction()
 orvane_test(test_vjoy_script
   SOURCES e2e/VJoyScriptTest.cpp e2e/VJoyAxisMapTest.cpp
   LIBS vjoy_driver vjoy_dinput)
+target_compile_definitions(test_vjoy_script PRIVATE
+  ORVANE_VJOY_SCENARIOS="${PROJECT_SOURCE_DIR}/tools/vjoy/scenarios")
 orvane_e2e_test(test_vjoy_dll
   SOURCES e2e/VJoyDllTest.cpp
   LIBS vjoy_driver dinput8 dxguid)

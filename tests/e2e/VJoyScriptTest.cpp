@@ -1,6 +1,8 @@
 // The script syntax of the virtual controller's player.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,13 @@ struct Good {
     uint32_t time;
     std::vector<VJoyChange> changes;
 };
+
+std::string ReadTextFile(const char* path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 bool Equal(const VJoyChange& a, const VJoyChange& b) {
     return a.kind == b.kind && a.device == b.device && a.index == b.index && a.value == b.value;
@@ -82,4 +91,18 @@ TEST(VJoyScript, TimesMayRepeatButNeverGoBack) {
     EXPECT_EQ(steps.size(), 3u);
     EXPECT_FALSE(ParseVJoyScript("t=10 x=1\nt=9 x=2\n", steps, error));
     EXPECT_EQ(error, "line 2: time goes back");
+}
+
+// The scripts kept for the demo and for people at the console parse.
+TEST(VJoyScript, EveryKeptScenarioParses) {
+    const char* const files[] = {ORVANE_VJOY_SCENARIOS "/demo.txt"};
+    for (const char* file : files) {
+        SCOPED_TRACE(file);
+        std::string text = ReadTextFile(file);
+        ASSERT_FALSE(text.empty());
+        std::vector<VJoyStep> steps;
+        std::string error;
+        EXPECT_TRUE(ParseVJoyScript(text, steps, error)) << error;
+        EXPECT_FALSE(steps.empty());
+    }
 }

@@ -10,6 +10,8 @@
 
 // One virtual controller as an IDirectInputDevice8W: the DIJOYSTATE data
 // format only, polled, read with GetDeviceState from the driver's section.
+// Like a DirectInput device it expects one caller at a time; only the
+// reference count is atomic.
 class VJoyDevice final : public IDirectInputDevice8W {
 public:
     VJoyDevice(std::shared_ptr<VJoySource> source, int index, const DIDEVICEINSTANCEW& instance);

@@ -11,8 +11,13 @@ extern "C" HRESULT WINAPI DirectInput8Create(HINSTANCE, DWORD version, REFIID ri
     if (version > 0x0800) return DIERR_BETADIRECTINPUTVERSION;
     if (outer) return CLASS_E_NOAGGREGATION;
     if (std::memcmp(&riid, &IID_IDirectInput8W, sizeof(GUID)) != 0) return E_NOINTERFACE;
-    VJoyInput* input = new (std::nothrow) VJoyInput();
-    if (!input) return E_OUTOFMEMORY;
+    VJoyInput* input = nullptr;
+    // Nothing may be thrown across the export.
+    try {
+        input = new VJoyInput();
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
     *out = static_cast<IDirectInput8W*>(input);
     return DI_OK;
 }
