@@ -30,6 +30,11 @@ int32_t __stdcall OnPovCb(int32_t joyId, int32_t d0, int32_t d1, int32_t d2, int
     Events().povs.push_back({joyId, d0, d1, d2, d3, p0, p1, p2, p3});
     return 0;
 }
+int32_t __stdcall OnSliderCb(int32_t joyId, int32_t s0, int32_t s1, int32_t a0, int32_t a1) {
+    std::lock_guard<std::mutex> g(Events().mutex);
+    Events().sliders.push_back({joyId, s0, s1, a0, a1});
+    return 0;
+}
 }  // namespace
 
 HostEvents& Events() {
@@ -42,4 +47,5 @@ void RegisterRecorders(OrvaneHost& host) {
     host.SetCBOnXYZRot(OnXYZRotCb);
     host.SetCBOnPair(OnPairCb);
     host.SetCBOnPov(OnPovCb);
+    host.SetCBOnSliderTrigger(OnSliderCb);
 }

@@ -21,6 +21,7 @@ struct HostEvents {
     std::vector<std::vector<int32_t>> xyz;   // joyId, the six axes, the six averages
     std::vector<std::vector<int32_t>> pairs;  // joyId, x0 y0 x1 y1, angle speed length of both
     std::vector<std::vector<int32_t>> povs;   // joyId, four directions, four presses
+    std::vector<std::vector<int32_t>> sliders;  // joyId, slider 0, slider 1, their averages
 
     void Clear() {
         std::lock_guard<std::mutex> g(mutex);
@@ -28,6 +29,7 @@ struct HostEvents {
         xyz.clear();
         pairs.clear();
         povs.clear();
+        sliders.clear();
     }
     template <class Pred>
     bool AnyButton(Pred pred) {

@@ -177,6 +177,27 @@ TEST_F(HostInput, HatDirectionsReachOnPov) {
     }
 }
 
+TEST_F(HostInput, SlidersReachOnSliderTriggerUnscaled) {
+    BeginWith(1);
+    struct Row {
+        int32_t slider0, slider1;
+        int32_t expected0, expected1;
+    };
+    // No assignment: the sliders carry the device stage only (1 % dead zone, 99 % saturation).
+    const Row rows[] = {{1000, 0, 1000, 0}, {1000, -500, 1000, -502}, {-1000, 500, -1000, 502}, {0, 0, 0, 0}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.slider0 << " " << r.slider1);
+        Events().Clear();
+        ASSERT_TRUE(driver.SetAxis(0, 6, r.slider0));
+        ASSERT_TRUE(driver.SetAxis(0, 7, r.slider1));
+        EXPECT_TRUE(WaitFor([&] {
+            return HostEvents::Any(Events().mutex, Events().sliders, [&](const std::vector<int32_t>& v) {
+                return v[0] == -1 && v[1] == r.expected0 && v[2] == r.expected1;
+            });
+        }));
+    }
+}
+
 // The player as its own process: what a demo or a person at the console
 // does.
 TEST(HostInputPlayer, AScriptPlayedByVJoyPlayReachesTheHost) {

@@ -8,9 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "support/ChildProcess.h"
-#include "support/RecordLines.h"
-#include "support/WaitFor.h"
+#include "support/TargetSession.h"
 
 namespace {
 // As the engine's output sends keys: virtual key and scan code.
@@ -36,44 +34,10 @@ void SendMouse(DWORD flags, LONG dx = 0, LONG dy = 0) {
 
 class TargetWindow : public testing::Test {
 protected:
-    void SetUp() override {
-        path = TempRecordPath(L"target");
-        ASSERT_TRUE(target.Start(L"\"" + ExeFolder() + L"target_window.exe\" \"" + path + L"\" --seconds 60"));
-        ASSERT_TRUE(WaitFor([&] { return Find("ready") != nullptr; }));
-        const RecordLine* ready = Find("ready");
-        window = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(ready->Number("hwnd", 16)));
-        ASSERT_TRUE(IsWindow(window));
-        ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == window; })) << "the target took the foreground";
-        std::string client = ready->Value("client");
-        ASSERT_EQ(sscanf(client.c_str(), "%ld,%ld,%ld,%ld", &area.left, &area.top, &area.right, &area.bottom), 4);
-    }
-    void TearDown() override {
-        if (IsWindow(window)) PostMessageW(window, WM_CLOSE, 0, 0);
-        target.Wait(5000);
-        if (HasFailure())
-            for (const RecordLine& l : ReadRecord(path)) printf("  target: %lu %s\n", l.ms, l.text.c_str());
-        DeleteFileW(path.c_str());
-    }
-    const RecordLine* Find(const std::string& word, size_t from = 0) {
-        lines = ReadRecord(path);
-        for (size_t i = from; i < lines.size(); ++i)
-            if (lines[i].word == word) return &lines[i];
-        return nullptr;
-    }
-    // The first line of that word after the first `from` lines that matches.
-    template <class Pred>
-    bool Has(const std::string& word, Pred pred, size_t from = 0) {
-        lines = ReadRecord(path);
-        for (size_t i = from; i < lines.size(); ++i)
-            if (lines[i].word == word && pred(lines[i])) return true;
-        return false;
-    }
+    void SetUp() override { ASSERT_TRUE(target.Start()) << "the target window came up in front"; }
+    void TearDown() override { target.Close(HasFailure()); }
 
-    ChildProcess target;
-    std::wstring path;
-    HWND window = nullptr;
-    RECT area{};
-    std::vector<RecordLine> lines;
+    TargetSession target;
 };
 }  // namespace
 
@@ -86,16 +50,16 @@ TEST_F(TargetWindow, RecordsInjectedKeysWithVirtualKeyAndScanCode) {
     const Row rows[] = {{0x1E, false, 'A'}, {0x39, false, VK_SPACE}, {0x11, false, 'W'}, {0x4D, true, VK_RIGHT}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.vk);
-        size_t before = ReadRecord(path).size();
+        size_t before = target.LineCount();
         SendKey(static_cast<WORD>(r.vk), r.scan, r.extended, false);
         EXPECT_TRUE(WaitFor([&] {
-            return Has("keydown", [&](const RecordLine& l) {
+            return target.Has("keydown", [&](const RecordLine& l) {
                 return l.Number("vk", 16) == r.vk && l.Number("scan", 16) == r.scan && l.Number("ext") == r.extended;
             }, before);
         }));
         SendKey(static_cast<WORD>(r.vk), r.scan, r.extended, true);
         EXPECT_TRUE(WaitFor([&] {
-            return Has("keyup", [&](const RecordLine& l) {
+            return target.Has("keyup", [&](const RecordLine& l) {
                 return l.Number("vk", 16) == r.vk && l.Number("scan", 16) == r.scan;
             }, before);
         }));
@@ -103,35 +67,36 @@ TEST_F(TargetWindow, RecordsInjectedKeysWithVirtualKeyAndScanCode) {
 }
 
 TEST_F(TargetWindow, RecordsPointerMovesAndButtons) {
+    const RECT& area = target.Client();
     POINT start = {(area.left + area.right) / 2, (area.top + area.bottom) / 2};
     ASSERT_TRUE(SetCursorPos(start.x, start.y));
     ASSERT_TRUE(WaitFor([&] {
-        return Has("cursor", [&](const RecordLine& l) { return l.Number("x") == start.x && l.Number("y") == start.y; });
+        return target.Has("cursor", [&](const RecordLine& l) { return l.Number("x") == start.x && l.Number("y") == start.y; });
     }));
     // An absolute move lands on its pixel; a relative one goes where the
     // pointer speed takes it, which the record must show as it is.
-    POINT target = {start.x + 40, start.y - 30};
+    POINT spot = {start.x + 40, start.y - 30};
     const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-    size_t before = ReadRecord(path).size();
-    SendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, (target.x * 65536 + width / 2) / width,
-              (target.y * 65536 + height / 2) / height);
+    size_t before = target.LineCount();
+    SendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, (spot.x * 65536 + width / 2) / width,
+              (spot.y * 65536 + height / 2) / height);
     EXPECT_TRUE(WaitFor([&] {
-        return Has("cursor", [&](const RecordLine& l) { return l.Number("x") == target.x && l.Number("y") == target.y; },
+        return target.Has("cursor", [&](const RecordLine& l) { return l.Number("x") == spot.x && l.Number("y") == spot.y; },
                    before);
     }));
     EXPECT_TRUE(WaitFor([&] {
-        return Has("mousemove", [&](const RecordLine& l) {
-            return l.Number("x") == target.x - area.left && l.Number("y") == target.y - area.top;
+        return target.Has("mousemove", [&](const RecordLine& l) {
+            return l.Number("x") == spot.x - area.left && l.Number("y") == spot.y - area.top;
         }, before);
     }));
-    before = ReadRecord(path).size();
+    before = target.LineCount();
     SendMouse(MOUSEEVENTF_MOVE, 10, 6);
     POINT moved{};
-    ASSERT_TRUE(WaitFor([&] { return GetCursorPos(&moved) && moved.x != target.x; }));
-    EXPECT_GT(moved.x, target.x);
-    EXPECT_GT(moved.y, target.y);
+    ASSERT_TRUE(WaitFor([&] { return GetCursorPos(&moved) && moved.x != spot.x; }));
+    EXPECT_GT(moved.x, spot.x);
+    EXPECT_GT(moved.y, spot.y);
     EXPECT_TRUE(WaitFor([&] {
-        return Has("mousemove", [&](const RecordLine& l) {
+        return target.Has("mousemove", [&](const RecordLine& l) {
             return l.Number("x") == moved.x - area.left && l.Number("y") == moved.y - area.top;
         }, before);
     }));
@@ -144,11 +109,11 @@ TEST_F(TargetWindow, RecordsPointerMovesAndButtons) {
                         {MOUSEEVENTF_MIDDLEDOWN, MOUSEEVENTF_MIDDLEUP, "middle"}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        before = ReadRecord(path).size();
+        before = target.LineCount();
         SendMouse(r.down);
         SendMouse(r.up);
         auto named = [&](const RecordLine& l) { return l.text.find(std::string(" ") + r.name + " ") != std::string::npos; };
-        EXPECT_TRUE(WaitFor([&] { return Has("buttondown", named, before); }));
-        EXPECT_TRUE(WaitFor([&] { return Has("buttonup", named, before); }));
+        EXPECT_TRUE(WaitFor([&] { return target.Has("buttondown", named, before); }));
+        EXPECT_TRUE(WaitFor([&] { return target.Has("buttonup", named, before); }));
     }
 }
