@@ -115,6 +115,31 @@ TEST_F(HostInput, AButtonPressAndReleaseReachOnButton) {
     }
 }
 
+TEST_F(HostInput, EachControllerReportsUnderTheIdItsAssignmentGave) {
+    BeginWith(3);
+    const int32_t ids[3] = {5, 7, 2};
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(host->API_SetAssignJoyLimit(i, ids[i], 1, 99, 100, 0, 0));
+    struct Row {
+        int device, button;
+    };
+    const Row rows[] = {{1, 4}, {0, 2}, {2, 9}, {1, 1}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "controller " << r.device << " button " << r.button);
+        Events().Clear();
+        const uint32_t bit = 1u << (r.button - 1);
+        ASSERT_TRUE(driver.SetButton(r.device, r.button, true));
+        EXPECT_TRUE(WaitFor([&] {
+            return Events().AnyButton([&](const ButtonEvent& e) { return e.joyId == ids[r.device] && e.mask == bit; });
+        }));
+        ASSERT_TRUE(driver.SetButton(r.device, r.button, false));
+        EXPECT_TRUE(WaitFor([&] {
+            return Events().AnyButton([&](const ButtonEvent& e) { return e.joyId == ids[r.device] && e.mask == 0; });
+        }));
+        EXPECT_FALSE(Events().AnyButton([&](const ButtonEvent& e) { return e.joyId != ids[r.device] && e.mask; }))
+            << "only the pressed controller reports a held button";
+    }
+}
+
 TEST_F(HostInput, StickMovesReachOnXYZRotAndOnPairScaledByTheAssignment) {
     BeginWith(1);
     // Joystick ID 0, device dead zone 1 %, saturation 99 %, scale 100 %; a
