@@ -140,6 +140,22 @@ TEST_F(HostInput, EachControllerReportsUnderTheIdItsAssignmentGave) {
     }
 }
 
+TEST_F(HostInput, SwitchingTheMappingOffReportsRestAndOnReportsTheHeldButtonsAgain) {
+    BeginWith(1);
+    ASSERT_GE(host->API_AddProfile(L"e2e", L"main", 0, 0, 0, 100, 100, 0, 0, L"", L"", L"", L""), 0);
+    ASSERT_TRUE(host->API_SetProfile(L"e2e"));
+    ASSERT_TRUE(driver.SetButton(0, 3, true));
+    ASSERT_TRUE(WaitFor([] { return Events().AnyButton([](const ButtonEvent& e) { return e.mask == 4u; }); }));
+    Events().Clear();
+    ASSERT_TRUE(host->API_ControlOrv(0));
+    // The button is still held, yet the host is told of rest once.
+    EXPECT_TRUE(WaitFor([] { return Events().AnyButton([](const ButtonEvent& e) { return e.mask == 0u; }); }));
+    // Pressed while off; held buttons are reported again every 250 ms once reports flow.
+    ASSERT_TRUE(driver.SetButton(0, 7, true));
+    ASSERT_TRUE(host->API_ControlOrv(1));
+    EXPECT_TRUE(WaitFor([] { return Events().AnyButton([](const ButtonEvent& e) { return e.mask == (4u | 64u); }); }));
+}
+
 TEST_F(HostInput, StickMovesReachOnXYZRotAndOnPairScaledByTheAssignment) {
     BeginWith(1);
     // Joystick ID 0, device dead zone 1 %, saturation 99 %, scale 100 %; a
