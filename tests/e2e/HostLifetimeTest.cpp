@@ -15,6 +15,8 @@
 #include "support/WaitFor.h"
 
 TEST(HostLifetimeChild, DISABLED_BeginsPollsAndUnloadsWithoutEnd) {
+    // A fault ends the process with its code instead of waiting in a debugger.
+    SetErrorMode(SEM_NOGPFAULTERRORBOX | SEM_FAILCRITICALERRORS);
     VJoyDriver driver;
     ASSERT_TRUE(driver.Open());
     ASSERT_TRUE(driver.SetDeviceCount(2));
@@ -50,6 +52,7 @@ TEST(HostLifetime, UnloadingWithoutEndDoesNotHang) {
                             L"\" --gtest_also_run_disabled_tests --gtest_filter=HostLifetimeChild.*"));
     DWORD code = 99;
     ASSERT_TRUE(child.Wait(60000, &code)) << "the host hung";
+    EXPECT_NE(code, static_cast<DWORD>(EXCEPTION_ACCESS_VIOLATION)) << "the host faulted after the unload";
     EXPECT_EQ(code, 0u) << "the child's steps failed";
     EXPECT_EQ(WaitForSingleObject(done, 0), WAIT_OBJECT_0) << "the child did not unload the library";
     CloseHandle(done);
