@@ -18,9 +18,8 @@
 #include "VJoyDriver.h"
 #include "padmap/PadMap.h"
 #include "support/ChildProcess.h"
+#include "support/GameSession.h"
 #include "support/OrvaneHost.h"
-#include "support/RecordLines.h"
-#include "support/WaitFor.h"
 
 namespace {
 constexpr uint32_t kMarkPacket = 100;
@@ -54,43 +53,17 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(driver.Open());
         ASSERT_TRUE(driver.SetDeviceCount(1));
-        path = TempRecordPath(L"game");
-        ASSERT_TRUE(game.Start(L"\"" + ExeFolder() + L"game_probe.exe\" \"" + path + L"\" --ms 60000"));
-        ASSERT_TRUE(WaitFor([&] { return !ReadRecord(path).empty(); }));
+        ASSERT_TRUE(game.Start());
     }
-    void TearDown() override {
-        game.Kill();
-        if (HasFailure())
-            for (const RecordLine& l : ReadRecord(path)) printf("  game: %lu %s\n", l.ms, l.text.c_str());
-        DeleteFileW(path.c_str());
-    }
-    // Every pad's latest record, written after line `from`, matches.
-    template <class Pred>
-    bool AllPads(Pred pred, size_t from) {
-        std::vector<RecordLine> lines = ReadRecord(path);
-        for (int pad = 0; pad < 4; ++pad) {
-            std::string word = "pad=" + std::to_string(pad);
-            const RecordLine* latest = nullptr;
-            size_t at = 0;
-            for (size_t i = 0; i < lines.size(); ++i)
-                if (lines[i].word == word) {
-                    latest = &lines[i];
-                    at = i;
-                }
-            if (!latest || at < from || !pred(*latest, pad)) return false;
-        }
-        return true;
-    }
-    size_t Lines() { return ReadRecord(path).size(); }
+    void TearDown() override { game.Close(HasFailure()); }
 
     VJoyDriver driver;
-    ChildProcess game;
-    std::wstring path;
+    GameSession game;
 };
 }  // namespace
 
 TEST_F(GamePads, TheGameLoadsTheProxyFromItsFolder) {
-    std::vector<RecordLine> lines = ReadRecord(path);
+    std::vector<RecordLine> lines = game.Lines();
     ASSERT_FALSE(lines.empty());
     ASSERT_EQ(lines[0].word, "module");
     std::string loaded = lines[0].text.substr(7);
@@ -102,7 +75,7 @@ TEST_F(GamePads, TheGameLoadsTheProxyFromItsFolder) {
 }
 
 TEST_F(GamePads, MappingOnServesTheVirtualPadsAndOffGivesTheRealOnesBack) {
-    EXPECT_TRUE(WaitFor([&] { return AllPads(Forwarded, 0); })) << "no engine: the real pads";
+    EXPECT_TRUE(WaitFor([&] { return game.AllPads(Forwarded, 0); })) << "no engine: the real pads";
     OrvaneHost host;
     ASSERT_TRUE(host.Complete());
     ASSERT_TRUE(host.API_BeginOrv());
@@ -116,13 +89,13 @@ TEST_F(GamePads, MappingOnServesTheVirtualPadsAndOffGivesTheRealOnesBack) {
     const Step steps[] = {{-1, true}, {0, false}, {1, true}, {0, false}, {1, true}};
     for (const Step& s : steps) {
         SCOPED_TRACE(testing::Message() << "control " << s.control);
-        size_t from = s.control < 0 ? 0 : Lines();
+        size_t from = s.control < 0 ? 0 : game.LineCount();
         if (s.control >= 0) {
             ASSERT_TRUE(host.API_ControlOrv(s.control));
         }
-        EXPECT_TRUE(WaitFor([&] { return s.served ? AllPads(Served, from) : AllPads(Forwarded, from); }));
+        EXPECT_TRUE(WaitFor([&] { return s.served ? game.AllPads(Served, from) : game.AllPads(Forwarded, from); }));
     }
-    size_t from = Lines();
+    size_t from = game.LineCount();
     ASSERT_TRUE(host.API_EndOrv());
-    EXPECT_TRUE(WaitFor([&] { return AllPads(Forwarded, from); })) << "the engine is gone";
+    EXPECT_TRUE(WaitFor([&] { return game.AllPads(Forwarded, from); })) << "the engine is gone";
 }
