@@ -1,0 +1,56 @@
+# End-to-end tests: hosts in ${ORVANE_E2E_DIR}, beside copies of the shipped
+# DLLs, the test-double dinput8.dll and the helper programs. Wine takes the
+# folder's dinput8.dll (and the pad proxy as xinput1_3.dll) only with this
+# override.
+set(E2E_ENV "WINEPREFIX=${ORVANE_WINEPREFIX};WINEARCH=win32;WINEDEBUG=-all;WINEDLLOVERRIDES=dinput8,xinput1_3=n,b")
+
+set(E2E_COPIES ${ORVANE_E2E_DIR}/OrvaneRun.dll)
+add_custom_command(OUTPUT ${ORVANE_E2E_DIR}/OrvaneRun.dll
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${ORVANE_E2E_DIR}
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:OrvaneRun> ${ORVANE_E2E_DIR}/OrvaneRun.dll
+  DEPENDS OrvaneRun $<TARGET_FILE:OrvaneRun>)
+if(TARGET OrvanePad)
+  add_custom_command(OUTPUT ${ORVANE_E2E_DIR}/xinput1_3.dll
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${ORVANE_E2E_DIR}
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:OrvanePad> ${ORVANE_E2E_DIR}/xinput1_3.dll
+    DEPENDS OrvanePad $<TARGET_FILE:OrvanePad>)
+  list(APPEND E2E_COPIES ${ORVANE_E2E_DIR}/xinput1_3.dll)
+endif()
+add_custom_target(e2e_folder ALL DEPENDS ${E2E_COPIES})
+add_dependencies(e2e_folder vjoy_dinput8 vjoy_play target_window game_probe)
+
+function(orvane_e2e_test name)
+  cmake_parse_arguments(E "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  orvane_test(${name} SOURCES ${E_SOURCES} LIBS ${E_LIBS} LABELS ${E_LABELS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ORVANE_E2E_DIR})
+  add_dependencies(${name} e2e_folder)
+  # One virtual controller section, one pad section, one foreground.
+  set_tests_properties(${name} PROPERTIES
+      WORKING_DIRECTORY ${ORVANE_E2E_DIR}
+      ENVIRONMENT "${E2E_ENV}"
+      RESOURCE_LOCK "orvane_e2e;orvane_pad_section")
+endfunction()
+
+orvane_test(test_vjoy_script
+  SOURCES e2e/VJoyScriptTest.cpp e2e/VJoyAxisMapTest.cpp
+  LIBS vjoy_driver vjoy_dinput)
+target_compile_definitions(test_vjoy_script PRIVATE
+  ORVANE_VJOY_SCENARIOS="${PROJECT_SOURCE_DIR}/tools/vjoy/scenarios")
+orvane_e2e_test(test_vjoy_dll
+  SOURCES e2e/VJoyDllTest.cpp
+  LIBS vjoy_driver dinput8 dxguid)
+orvane_e2e_test(test_e2e_input
+  SOURCES e2e/HostInputTest.cpp e2e/HostLifetimeTest.cpp e2e/HostEvents.cpp
+  LIBS vjoy_driver
+  LABELS xvfb)
+target_include_directories(test_e2e_input PRIVATE ${PROJECT_SOURCE_DIR}/include)
+orvane_e2e_test(test_e2e_target
+  SOURCES e2e/TargetWindowTest.cpp
+  LIBS user32
+  LABELS xvfb)
+if(TARGET OrvanePad)
+  orvane_e2e_test(test_e2e_pads
+    SOURCES e2e/GamePadsTest.cpp
+    LIBS vjoy_driver)
+  target_include_directories(test_e2e_pads PRIVATE ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR}/src)
+endif()

@@ -1,0 +1,66 @@
+#pragma once
+// The shipped OrvaneRun.dll as a host loads it: by name from its own folder,
+// every export through GetProcAddress.
+#include <windows.h>
+
+#include "orvane/OrvaneRun.h"
+
+template <class Fn>
+Fn HostProc(HMODULE dll, const char* name) {
+    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(dll, name)));
+}
+
+struct OrvaneHost {
+    OrvaneHost() : dll(LoadLibraryW(L"OrvaneRun.dll")) {
+        if (!dll) return;
+#define ORV_RESOLVE(name) name = HostProc<decltype(name)>(dll, #name)
+        ORV_RESOLVE(API_BeginOrv);
+        ORV_RESOLVE(API_EndOrv);
+        ORV_RESOLVE(API_ControlOrv);
+        ORV_RESOLVE(API_ReportOrv);
+        ORV_RESOLVE(API_GetJoystickCount);
+        ORV_RESOLVE(API_GetJoystickInf);
+        ORV_RESOLVE(API_UpdateJoystick);
+        ORV_RESOLVE(API_SetAssignJoyLimit);
+        ORV_RESOLVE(API_AddProfile);
+        ORV_RESOLVE(API_SetProfile);
+        ORV_RESOLVE(SetCBOnStatus);
+        ORV_RESOLVE(SetCBOnXYZRot);
+        ORV_RESOLVE(SetCBOnPair);
+        ORV_RESOLVE(SetCBOnPov);
+        ORV_RESOLVE(SetCBOnButton);
+        ORV_RESOLVE(SetCBOnSliderTrigger);
+#undef ORV_RESOLVE
+    }
+    ~OrvaneHost() {
+        if (dll) FreeLibrary(dll);
+    }
+    OrvaneHost(const OrvaneHost&) = delete;
+    OrvaneHost& operator=(const OrvaneHost&) = delete;
+
+    // Every export the tests use was found.
+    bool Complete() const {
+        return dll && API_BeginOrv && API_EndOrv && API_ControlOrv && API_ReportOrv && API_GetJoystickCount &&
+               API_GetJoystickInf && API_UpdateJoystick && API_SetAssignJoyLimit && API_AddProfile &&
+               API_SetProfile && SetCBOnStatus && SetCBOnXYZRot && SetCBOnPair && SetCBOnPov && SetCBOnButton &&
+               SetCBOnSliderTrigger;
+    }
+
+    HMODULE dll;
+    decltype(&::API_BeginOrv) API_BeginOrv = nullptr;
+    decltype(&::API_EndOrv) API_EndOrv = nullptr;
+    decltype(&::API_ControlOrv) API_ControlOrv = nullptr;
+    decltype(&::API_ReportOrv) API_ReportOrv = nullptr;
+    decltype(&::API_GetJoystickCount) API_GetJoystickCount = nullptr;
+    decltype(&::API_GetJoystickInf) API_GetJoystickInf = nullptr;
+    decltype(&::API_UpdateJoystick) API_UpdateJoystick = nullptr;
+    decltype(&::API_SetAssignJoyLimit) API_SetAssignJoyLimit = nullptr;
+    decltype(&::API_AddProfile) API_AddProfile = nullptr;
+    decltype(&::API_SetProfile) API_SetProfile = nullptr;
+    decltype(&::SetCBOnStatus) SetCBOnStatus = nullptr;
+    decltype(&::SetCBOnXYZRot) SetCBOnXYZRot = nullptr;
+    decltype(&::SetCBOnPair) SetCBOnPair = nullptr;
+    decltype(&::SetCBOnPov) SetCBOnPov = nullptr;
+    decltype(&::SetCBOnButton) SetCBOnButton = nullptr;
+    decltype(&::SetCBOnSliderTrigger) SetCBOnSliderTrigger = nullptr;
+};

@@ -1,0 +1,42 @@
+#pragma once
+#include <windows.h>
+
+#include <cstdarg>
+#include <cstdio>
+
+// A text record other processes read while it grows: every line goes out
+// with its own write, stamped with the milliseconds since the program began.
+class RecordFile {
+public:
+    explicit RecordFile(const wchar_t* path)
+        : file_(CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)),
+          start_(GetTickCount()) {}
+    ~RecordFile() {
+        if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+    }
+    RecordFile(const RecordFile&) = delete;
+    RecordFile& operator=(const RecordFile&) = delete;
+
+    bool IsOpen() const { return file_ != INVALID_HANDLE_VALUE; }
+    DWORD Elapsed() const { return GetTickCount() - start_; }
+
+    void Line(const char* format, ...) {
+        if (!IsOpen()) return;
+        char text[512];
+        int n = snprintf(text, sizeof text, "%lu ", static_cast<unsigned long>(Elapsed()));
+        va_list args;
+        va_start(args, format);
+        int m = vsnprintf(text + n, sizeof text - n - 2, format, args);
+        va_end(args);
+        if (m < 0) return;
+        int length = n + (m < int(sizeof text) - n - 2 ? m : int(sizeof text) - n - 3);
+        text[length++] = '\n';
+        DWORD written = 0;
+        WriteFile(file_, text, static_cast<DWORD>(length), &written, nullptr);
+    }
+
+private:
+    HANDLE file_;
+    DWORD start_;
+};
