@@ -300,6 +300,7 @@ bool ElementTrigger::EvaluateOne(int32_t joyId, bool isEvent, bool forced, PadSt
         }
         return rerun;
     }
+    const bool stepChanged = newStep != b.step;
     b.step = static_cast<int16_t>(newStep);
     if (b.step == -1 && b.outputStep == -1) return rerun;
     const bool heldBack = onRelease && b.outputStep == -1;
@@ -315,7 +316,8 @@ bool ElementTrigger::EvaluateOne(int32_t joyId, bool isEvent, bool forced, PadSt
             sent = n;
         }
     }
-    if (sent != -1 && f.fields.stepSound) engine->Host().PlayProfileSound(3);
+    // A held-back step is re-decided on every tick: its sound plays once.
+    if (sent != -1 && f.fields.stepSound && (!heldBack || stepChanged)) engine->Host().PlayProfileSound(3);
 
     // Bookkeeping.
     if (b.step == -1) {

@@ -157,7 +157,8 @@ bool ElementTrigger::OnButtonState(int32_t joyId, int32_t state, int32_t value) 
     Scope scope(*this);
     if (!scope) return false;
     PadState& s = StateOf(joyId);
-    if (!Ready(s)) return false;
+    // A button that only modifies others has no functions of its own.
+    if (!Ready(s) && !HasDependents(s.page)) return false;
     bool consumed = false;
     switch (state) {
         case 2: Press(joyId, s, value, consumed); break;
@@ -259,13 +260,14 @@ void ElementTrigger::ForceRelease(int32_t joyId) {
     // functions here must not keep another group's keys down.
     auto releaseGroup = [this](int32_t group) {
         PadState& s = StateOf(group);
-        if (!Ready(s)) return;
-        auto& list = bound[static_cast<size_t>(s.page)];
-        for (size_t k = 0; k < list.size(); ++k) {
-            if (!list[k]->active) continue;
-            s.pressEdge = 0;
-            s.releaseEdge = 1;
-            Evaluate(group, true, true);
+        if (Ready(s)) {
+            auto& list = bound[static_cast<size_t>(s.page)];
+            for (size_t k = 0; k < list.size(); ++k) {
+                if (!list[k]->active) continue;
+                s.pressEdge = 0;
+                s.releaseEdge = 1;
+                Evaluate(group, true, true);
+            }
         }
         // A modifier held for its dependents lets go of them too.
         if (s.active && s.heldAsModifier) {

@@ -73,6 +73,12 @@ private:
 
     // All of these run inside an open Scope.
     bool Ready(const PadState& s) const;
+    // Whether other elements' functions on that page use this one as a
+    // modifier button.
+    bool HasDependents(int32_t page) const {
+        return page >= 0 && page < static_cast<int32_t>(dependents.size()) &&
+               !dependents[static_cast<size_t>(page)].empty();
+    }
     void Press(int32_t joyId, PadState& s, int32_t value, bool& consumed);
     void Release(int32_t joyId, PadState& s, int32_t value, bool& consumed);
     void ForceRelease(int32_t joyId);
