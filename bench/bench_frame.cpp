@@ -8,15 +8,9 @@
 
 #include "frame/ImplThread.h"
 #include "log/BaseLog.h"
+#include "BenchClock.h"
 
 namespace {
-double NowUs() {
-    static LARGE_INTEGER freq = [] { LARGE_INTEGER f; QueryPerformanceFrequency(&f); return f; }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return t.QuadPart * 1e6 / freq.QuadPart;
-}
-
 template <class Fn>
 double MedianNs(int reps, int iterations, Fn fn) {
     std::vector<double> runs;

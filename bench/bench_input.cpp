@@ -8,14 +8,9 @@
 #include <vector>
 
 #include "MovingSticks.h"
+#include "BenchClock.h"
 
 namespace {
-double NowUs() {
-    static LARGE_INTEGER freq = [] { LARGE_INTEGER f; QueryPerformanceFrequency(&f); return f; }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return t.QuadPart * 1e6 / freq.QuadPart;
-}
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -7,15 +7,9 @@
 #include <vector>
 
 #include "output/OrvKeyMse.h"
+#include "BenchClock.h"
 
 namespace {
-double NowUs() {
-    static LARGE_INTEGER freq = [] { LARGE_INTEGER f; QueryPerformanceFrequency(&f); return f; }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return t.QuadPart * 1e6 / freq.QuadPart;
-}
-
 // Clock advanced by hand, SendInput copied into a fixed ring.
 class BenchSystem final : public OutputSystem {
 public:

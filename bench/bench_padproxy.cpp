@@ -10,27 +10,16 @@
 #include <vector>
 
 #include "padmap/OrvRunMap.h"
+#include "BenchClock.h"
 
 namespace {
 using GetStateFn = DWORD(WINAPI*)(DWORD, XINPUT_STATE*);
-
-double NowUs() {
-    static LARGE_INTEGER freq = [] { LARGE_INTEGER f; QueryPerformanceFrequency(&f); return f; }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return t.QuadPart * 1e6 / freq.QuadPart;
-}
 
 double RunNs(GetStateFn fn, DWORD index, int iterations) {
     XINPUT_STATE s;
     double start = NowUs();
     for (int i = 0; i < iterations; ++i) fn(index, &s);
     return (NowUs() - start) * 1000.0 / iterations;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 struct Pair {

@@ -1,17 +1,37 @@
-// Process-binding exports. Until the configuration store is in place the
-// editing ones answer their closed-gate value.
+// Process-binding exports: the started gate, then the operation.
 #include <string>
 
+#include "config/ExportArgs.h"
 #include "config/LaunchCode.h"
+#include "config/ProcessOps.h"
+#include "config/ProfileOps.h"
 #include "frame/Library.h"
+#include "frame/OrvMain.h"
 #include "orvane/OrvaneRun.h"
 
 extern "C" {
 
-ORV_BOOL API_ClearProcess(void) { return 0; }
-ORV_BOOL API_RemoveProcess(const wchar_t*) { return 0; }
-int32_t API_AddProcess(const wchar_t*, const wchar_t*, const wchar_t*) { return -1; }
-ORV_BOOL API_UpdateProcess(const wchar_t*, const wchar_t*, const wchar_t*) { return 0; }
+ORV_BOOL API_ClearProcess(void) {
+    OrvMain* engine = StartedGate();
+    return engine && configops::ClearProcesses(*engine);
+}
+
+ORV_BOOL API_RemoveProcess(const wchar_t* path) {
+    OrvMain* engine = StartedGate();
+    return engine && AllTexts({path}) && configops::RemoveProcess(*engine, path);
+}
+
+int32_t API_AddProcess(const wchar_t* path, const wchar_t* displayName, const wchar_t* profileName) {
+    OrvMain* engine = StartedGate();
+    if (!engine || !AllTexts({path, displayName, profileName})) return -1;
+    return configops::AddProcess(*engine, path, displayName, profileName);
+}
+
+ORV_BOOL API_UpdateProcess(const wchar_t* path, const wchar_t* displayName, const wchar_t* profileName) {
+    OrvMain* engine = StartedGate();
+    return engine && AllTexts({path, displayName, profileName}) &&
+           configops::UpdateProcess(*engine, path, displayName, profileName);
+}
 
 uint32_t API_GetLaunchCode(const wchar_t* path) {
     if (!StartedGate() || !path) return 0;

@@ -54,6 +54,10 @@ bool OrvMain::Begin() {
         LockGuard guard(report.lock);
         report.started = true;
     }
+    if (!booter.IsRunning() && !booter.Start(100)) {
+        ReportStatus(L"cannot start program booter");
+        return false;
+    }
     // The 1 ms idle polling, 5 ms output tick and 15 ms poll grid need the
     // 1 ms timer resolution while the engine runs.
     if (!timerPeriodSet && timeBeginPeriod(1) == TIMERR_NOERROR) timerPeriodSet = true;
@@ -63,6 +67,10 @@ bool OrvMain::Begin() {
     }
     if (!keyMse.Start()) {
         ReportStatus(L"cannot start key/mouse thread.");
+        return false;
+    }
+    if (!watch.IsRunning() && !watch.Start(500)) {
+        ReportStatus(L"cannot start watch thread.");
         return false;
     }
     if (!StartJoystick()) return false;
@@ -77,9 +85,12 @@ bool OrvMain::End() {
     LockGuard guard(lock);
     config.ClearJoyAssignments();
     if (keyMse.IsStarted()) keyMse.Stop();
+    // A watcher blocked on `lock` in a profile switch is ended after 1 s.
+    if (watch.IsRunning()) watch.Stop(1000);
     // The shared section is closed first, then the engine thread stopped.
     if (runtime.IsRunning()) runtime.Stop();
     if (joyInput.IsRunning()) joyInput.Stop();
+    if (booter.IsRunning()) booter.Stop();
     bool reportStarted;
     {
         LockGuard reportGuard(report.lock);

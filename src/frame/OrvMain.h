@@ -16,6 +16,8 @@
 #include "report/OrvReport.h"
 #include "output/OrvKeyMse.h"
 #include "output/OutputReportTarget.h"
+#include "watch/BootProgram.h"
+#include "watch/WatchForeground.h"
 
 // The single engine object: owns every component, starts and stops them in a
 // fixed order, serialises the host's control and configuration calls with
@@ -68,9 +70,6 @@ public:
                    int32_t absY, int32_t hWheel, int32_t vWheel, bool repeat, bool toggle, bool tap,
                    int32_t duty, bool confine, bool centre, uint32_t delayMs, uint32_t periodMs) override;
     bool StopAction(const void* owner, bool delayed) override;
-    // The launch special action: the program of the first process binding
-    // with this code. Runs on the engine's calling thread without `lock`.
-    bool LaunchProgram(uint32_t launchCode) override;
 
     // Flag setters of the exports.
     bool SetProfileSound(bool on);
@@ -78,6 +77,12 @@ public:
     void SetMainWindow(HWND window) { mainWindow = window; }
 
     bool IsStarted() const { return started; }
+
+    // The foreground watcher's notices (watcher thread). OnForeground sets
+    // preview and switches profiles by process binding or to the default
+    // profile; OnWindowRect feeds the mouse's centre positioning.
+    virtual void OnForeground(std::wstring exePath);
+    virtual void OnWindowRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
 
     // Virtual slots: the components' notices. The input events arrive on
     // the joystick pump thread and take no OrvMain lock.
@@ -100,6 +105,12 @@ public:
                        int32_t press0, int32_t press1, int32_t press2, int32_t press3);
     virtual void OnButton(int32_t reserved, int32_t joyId, uint32_t heldMask, const uint8_t* states,
                           const int32_t* presses);
+
+    // A launch function fired (the engine's thread, no OrvMain lock): the
+    // bound program is reported to the host in preview, otherwise handed to
+    // the launcher. True also when no binding has the code.
+    bool LaunchProgram(uint32_t code) override;
+
     // The output preview's report (report thread): passed on to the host
     // while the host is in front and a profile page is active.
     void ReportOutput(const uint8_t* keyList, int32_t keyCount, int32_t speedX, int32_t speedY,
@@ -107,6 +118,7 @@ public:
                       const uint8_t* buttonList, int32_t buttonCount) override;
 
     // Components, in the order they are built.
+    ImplWatchForeground<OrvMain> watch{this};
     OrvReport report;
     OrvKeyMse keyMse{this};
     // Mapping engine with its thread and the pad map writer; has its own
@@ -127,6 +139,7 @@ public:
     std::wstring defaultProfileName;
     Profile* currentProfile = nullptr;
     Page* currentPage = nullptr;
+    BootProgram booter;
     std::vector<std::wstring> hostLikePrograms;
     HWND mainWindow = nullptr;
     std::array<SoundImage, 4> soundImages;

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -50,6 +51,8 @@ public:
     int32_t ButtonHold(int index);
     size_t QueuedActions();
     int32_t Radius();
+    // The foreground window rectangle last set: left, top, right, bottom.
+    std::array<int32_t, 4> WindowRect();
     OrvReportThread& Reporter() { return report; }
 
 private:

@@ -68,6 +68,11 @@ void OrvKeyMse::SetWindowRect(int32_t left, int32_t top, int32_t right, int32_t 
     radius = static_cast<int32_t>(std::trunc(std::sqrt(halfWidth * halfWidth + halfHeight * halfHeight) + 1.0));
 }
 
+std::array<int32_t, 4> OrvKeyMse::WindowRect() {
+    LockGuard guard(lock);
+    return {windowLeft, windowTop, windowRight, windowBottom};
+}
+
 void OrvKeyMse::SendButton(int index, bool up, LPARAM extraInfo) {
     if (preview) return;
     const ButtonEvent& event = kButtons[index];

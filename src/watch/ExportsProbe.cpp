@@ -1,12 +1,16 @@
-// Executable probe export. Until the probe is in place it answers its
-// failure value.
+// Executable probe export: needs no engine object, so it works before
+// API_BeginOrv.
 #include "orvane/OrvaneRun.h"
+#include "watch/ExeProbe.h"
 
 extern "C" {
 
-ORV_BOOL API_JudgeX64Exe(const wchar_t*, ORV_BOOL* isX64) {
-    if (isX64) *isX64 = 0;
-    return 0;
+ORV_BOOL API_JudgeX64Exe(const wchar_t* path, ORV_BOOL* isX64) {
+    if (!path || !isX64) return 0;
+    bool x64 = false;
+    if (!JudgeX64Exe(path, &x64)) return 0;
+    *isX64 = x64 ? 1 : 0;
+    return 1;
 }
 
 }  // extern "C"

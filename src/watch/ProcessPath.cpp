@@ -1,6 +1,9 @@
 #include "watch/ProcessPath.h"
 
 #include <windows.h>
+#include <psapi.h>
+
+#include "frame/UniqueHandle.h"
 
 std::wstring GetHostPath() {
     wchar_t buffer[MAX_PATH] = {};
@@ -23,4 +26,16 @@ std::wstring FileStem(const std::wstring& path) {
     size_t dot = path.rfind(L'.');
     size_t e = (dot == std::wstring::npos || dot < s) ? path.size() : dot;
     return path.substr(s, e - s);
+}
+
+std::wstring GetProcessPath(HWND window) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (pid == 0) return std::wstring();
+    UniqueHandle process(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid));
+    if (!process) return std::wstring();
+    wchar_t buffer[MAX_PATH] = {};
+    DWORD n = GetProcessImageFileNameW(process.Get(), buffer, MAX_PATH);
+    if (n == 0) return std::wstring();
+    return std::wstring(buffer, n);
 }

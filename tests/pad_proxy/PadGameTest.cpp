@@ -15,22 +15,13 @@
 
 #include "GameSide.h"
 #include "padmap/OrvRunMap.h"
+#include "support/WaitFor.h"
 
 namespace {
 constexpr DWORD kSuccess = ERROR_SUCCESS;
 constexpr DWORD kNotConnected = ERROR_DEVICE_NOT_CONNECTED;
 const wchar_t kWriterReady[] = L"OrvanePadGameTest.WriterReady";
 const wchar_t kWriterStop[] = L"OrvanePadGameTest.WriterStop";
-
-template <class Pred>
-bool WaitFor(Pred pred, DWORD timeoutMs = 5000) {
-    DWORD start = GetTickCount();
-    while (!pred()) {
-        if (GetTickCount() - start > timeoutMs) return false;
-        Sleep(2);
-    }
-    return true;
-}
 
 // The debug texts of this process, caught as the exception that
 // OutputDebugString raises for a debugger.

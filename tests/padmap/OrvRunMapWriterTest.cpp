@@ -10,18 +10,9 @@
 
 #include "padmap/OrvRunMap.h"
 #include "ScriptedSection.h"
+#include "support/WaitFor.h"
 
 namespace {
-template <class Pred>
-bool WaitFor(Pred pred, DWORD timeoutMs = 5000) {
-    DWORD start = GetTickCount();
-    while (!pred()) {
-        if (GetTickCount() - start > timeoutMs) return false;
-        Sleep(2);
-    }
-    return true;
-}
-
 // A second, read-only view as a game would hold it.
 struct Peek {
     Peek() {

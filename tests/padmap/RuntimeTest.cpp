@@ -11,22 +11,13 @@
 #include "frame/OrvMain.h"
 #include "padmap/OrvRunMap.h"
 #include "ScriptedSection.h"
+#include "support/WaitFor.h"
 
 namespace {
 std::vector<std::wstring> g_status;
 int32_t ORV_CALLBACK RecordStatus(const wchar_t* text) {
     g_status.push_back(text);
     return 0;
-}
-
-template <class Pred>
-bool WaitFor(Pred pred, DWORD timeoutMs = 5000) {
-    DWORD start = GetTickCount();
-    while (!pred()) {
-        if (GetTickCount() - start > timeoutMs) return false;
-        Sleep(2);
-    }
-    return true;
 }
 
 class Runtime : public testing::Test {

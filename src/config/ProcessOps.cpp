@@ -1,0 +1,60 @@
+#include "config/ProcessOps.h"
+
+#include "config/LaunchCode.h"
+#include "frame/OrvMain.h"
+#include "watch/ProcessPath.h"
+
+namespace configops {
+
+namespace {
+// The caller holds OrvMain's lock.
+int32_t AddProcessLocked(OrvMain& main, const std::wstring& path, const std::wstring& displayName,
+                         const std::wstring& profileName) {
+    if (!main.config.FindProfile(profileName)) return -1;
+    const uint32_t code = LaunchCode(path);
+    const std::wstring device = ToDevicePath(path);
+    if (device.empty()) return -1;
+    main.SuspendEngine();
+    // The same device path twice is allowed; lookups find the first.
+    main.config.AddBindingRecord(device, path, displayName, profileName, code);
+    main.RearmProfile();
+    return static_cast<int32_t>(main.config.processBindings.size()) - 1;
+}
+}  // namespace
+
+bool RemoveProcess(OrvMain& main, const std::wstring& path) {
+    LockGuard guard(main.lock);
+    const std::wstring device = ToDevicePath(path);
+    if (device.empty()) return false;
+    main.DisarmEngine();
+    const bool removed = main.config.RemoveBindingRecord(device);
+    main.ActivateProfile();
+    return removed;
+}
+
+int32_t AddProcess(OrvMain& main, const std::wstring& path, const std::wstring& displayName,
+                   const std::wstring& profileName) {
+    LockGuard guard(main.lock);
+    return AddProcessLocked(main, path, displayName, profileName);
+}
+
+bool UpdateProcess(OrvMain& main, const std::wstring& path, const std::wstring& displayName,
+                   const std::wstring& profileName) {
+    LockGuard guard(main.lock);
+    const uint32_t code = LaunchCode(path);
+    const std::wstring device = ToDevicePath(path);
+    if (device.empty()) return false;
+    ProcessBinding* binding = main.config.FindBinding(device);
+    if (!binding) return AddProcessLocked(main, path, displayName, profileName) != -1;
+    Profile* profile = main.config.FindProfile(profileName);
+    if (!profile) return false;
+    main.SuspendEngine();
+    // The program path stays as first given.
+    binding->displayName = displayName;
+    binding->profile = profile;
+    binding->launchCode = code;
+    main.RearmProfile();
+    return true;
+}
+
+}  // namespace configops

@@ -1,0 +1,230 @@
+// The engine object following real foreground changes: preview by the
+// host's own main window and host-like programs, profile switching by
+// process binding and to the default profile, the switch sound, the host
+// notices, and the window rectangle for the mouse.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <mmsystem.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "config/ProcessOps.h"
+#include "config/ProfileOps.h"
+#include "watch/EngineObserver.h"
+#include "watch/FrontWindows.h"
+
+using namespace configops;
+
+namespace {
+ProfileSettings Settings(const wchar_t* startPage) {
+    return ProfileSettings{startPage, {10, 11, 12, 90, 100, 5, 200}, {L"", L"", L"", L""}};
+}
+const PageWords kPage{static_cast<uint32_t>(-1), 0x01000A0Au, 0, 0, 0, 0, 0};
+
+const Rect4 kHostMain{10, 10, 210, 110};
+const Rect4 kHostOther{10, 400, 260, 520};
+const Rect4 kRectA{300, 100, 600, 300};
+const Rect4 kRectB{650, 120, 900, 260};
+const Rect4 kRectDevenv{300, 600, 500, 700};
+
+class ForegroundEngine : public testing::Test {
+protected:
+    // Shared by the tests: a window of this process takes seconds to go away
+    // on a display without a window manager.
+    static void SetUpTestSuite() {
+        hostMain = std::make_unique<HostWindow>(kHostMain);
+        hostOther = std::make_unique<HostWindow>(kHostOther);
+    }
+    static void TearDownTestSuite() {
+        hostOther.reset();
+        hostMain.reset();
+    }
+
+    void SetUp() override {
+        ASSERT_NE(a.Window(), nullptr);
+        ASSERT_NE(b.Window(), nullptr);
+        ASSERT_TRUE(engine.Begin());
+        engine.SetMainWindow(hostMain->Window());
+        for (const wchar_t* name : {L"Start", L"Bound", L"Default"}) {
+            ASSERT_GE(AddProfile(engine, name, Settings((std::wstring(name) + L" page").c_str())), 0);
+            ASSERT_GE(AddPage(engine, name, std::wstring(name) + L" page", kPage), 0);
+        }
+        ASSERT_TRUE(SetProfile(engine, L"Start"));
+        // Loading the first profile told the host (in front until now) of
+        // its start page; the tests look at what follows.
+        host.Forget();
+        ASSERT_FALSE(engine.hostPath.empty());
+        {
+            LockGuard guard(engine.soundLock);
+            engine.soundImages[0] = std::make_unique<std::vector<uint8_t>>(64, uint8_t{0x52});
+        }
+    }
+
+    // Brings a window to the front and waits until the engine has handled
+    // the watcher's report of its program.
+    testing::AssertionResult Bring(FrontApp& app) {
+        if (!app.Front()) return testing::AssertionFailure() << "the app did not come to the front";
+        if (!Handled(app.DevicePath())) return testing::AssertionFailure() << "the engine did not see the app";
+        return testing::AssertionSuccess();
+    }
+    testing::AssertionResult Bring(HostWindow& window) {
+        if (!window.Front()) return testing::AssertionFailure() << "the host window did not come to the front";
+        if (!Handled(engine.hostPath)) return testing::AssertionFailure() << "the engine did not see the host";
+        return testing::AssertionSuccess();
+    }
+    bool Handled(const std::wstring& path) {
+        engine.watch.Wake();
+        return PumpWaitFor([&] { return engine.LastHandled() == path; });
+    }
+    std::wstring Current() {
+        LockGuard guard(engine.lock);
+        return engine.currentProfile ? engine.currentProfile->name : L"(none)";
+    }
+
+    HostRecord host;  // outlives the engine, so its seams stay in place until End
+    ObservedEngine engine;
+    static std::unique_ptr<HostWindow> hostMain;
+    static std::unique_ptr<HostWindow> hostOther;
+    FrontApp a{L"test_front_a.exe", kRectA};
+    FrontApp b{L"test_front_b.exe", kRectB};
+};
+std::unique_ptr<HostWindow> ForegroundEngine::hostMain;
+std::unique_ptr<HostWindow> ForegroundEngine::hostOther;
+
+TEST_F(ForegroundEngine, PreviewFollowsTheHostsMainWindowAndHostLikePrograms) {
+    FrontApp devenv(L"hostlike\\devenv.exe", kRectDevenv);
+    ASSERT_NE(devenv.Window(), nullptr);
+    struct Step {
+        const char* what;
+        std::function<testing::AssertionResult()> bring;
+        bool preview;
+    } steps[] = {
+        {"another program", [&] { return Bring(b); }, false},
+        {"the host's main window", [&] { return Bring(*hostMain); }, true},
+        {"another program again", [&] { return Bring(a); }, false},
+        {"another top-level window of the host", [&] { return Bring(*hostOther); }, false},
+        {"a program named like a development environment", [&] { return Bring(devenv); }, true},
+        {"another program after it", [&] { return Bring(b); }, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        ASSERT_TRUE(step.bring());
+        EXPECT_EQ(engine.preview, step.preview);
+        EXPECT_EQ(engine.keyMse.IsPreview(), step.preview);
+    }
+    // No binding and no default profile: the profile stayed, nobody was told.
+    EXPECT_EQ(Current(), L"Start");
+    EXPECT_TRUE(host.PageCalls().empty());
+    EXPECT_TRUE(host.SoundCalls().empty());
+}
+
+TEST_F(ForegroundEngine, ABoundProgramSwitchesTheProfileOnce) {
+    ASSERT_EQ(AddProcess(engine, a.DosPath(), L"Program A", L"Bound"), 0);
+    ASSERT_TRUE(engine.SetProfileSound(true));
+    ASSERT_TRUE(Bring(b));
+    ASSERT_TRUE(Bring(a));
+    EXPECT_EQ(Current(), L"Bound");
+    EXPECT_FALSE(engine.preview);
+    const std::vector<ProfilePageCall> told{{L"Bound", L"Bound page", L"Program A"}};
+    EXPECT_EQ(host.PageCalls(), told);
+    const std::vector<SoundCall> sounds = host.SoundCalls();
+    ASSERT_EQ(sounds.size(), 1u);
+    {
+        LockGuard guard(engine.soundLock);
+        EXPECT_EQ(sounds[0].sound, engine.soundImages[0]->data());
+    }
+    EXPECT_EQ(sounds[0].flags, static_cast<DWORD>(SND_ASYNC | SND_MEMORY));
+    // An unbound program without a default profile changes nothing; back to
+    // the bound one finds its profile current already.
+    ASSERT_TRUE(Bring(b));
+    ASSERT_TRUE(Bring(a));
+    EXPECT_EQ(Current(), L"Bound");
+    EXPECT_EQ(host.PageCalls(), told);
+    EXPECT_EQ(host.SoundCalls().size(), 1u);
+}
+
+TEST_F(ForegroundEngine, UnboundProgramsFallBackToTheDefaultProfile) {
+    ASSERT_TRUE(InitialProfile(engine, L"Default"));
+    // A binding whose profile was removed is skipped.
+    ASSERT_GE(AddProfile(engine, L"Gone", Settings(L"x")), 0);
+    ASSERT_EQ(AddProcess(engine, a.DosPath(), L"Program A", L"Gone"), 0);
+    ASSERT_TRUE(RemoveProfile(engine, L"Gone"));
+    ASSERT_TRUE(SetProfile(engine, L"Start"));
+    ASSERT_TRUE(Bring(*hostMain));
+    ASSERT_TRUE(Bring(a));
+    EXPECT_EQ(Current(), L"Default");
+    std::vector<ProfilePageCall> told{{L"Default", L"Default page", a.DevicePath()}};
+    EXPECT_EQ(host.PageCalls(), told);
+    EXPECT_TRUE(host.SoundCalls().empty());  // the switch sound is off
+    // Already current: the next unbound program changes nothing.
+    ASSERT_TRUE(Bring(b));
+    EXPECT_EQ(host.PageCalls(), told);
+    // Chosen by the host meanwhile: the default comes back, with the new path.
+    ASSERT_TRUE(SetProfile(engine, L"Start"));
+    ASSERT_TRUE(Bring(a));
+    told.push_back({L"Default", L"Default page", a.DevicePath()});
+    EXPECT_EQ(host.PageCalls(), told);
+    EXPECT_EQ(Current(), L"Default");
+}
+
+TEST_F(ForegroundEngine, WithoutWatchingOnlyPreviewChanges) {
+    ASSERT_EQ(AddProcess(engine, a.DosPath(), L"Program A", L"Bound"), 0);
+    ASSERT_TRUE(InitialProfile(engine, L"Default"));
+    engine.SetWatchProcess(false);
+    ASSERT_TRUE(Bring(*hostMain));
+    EXPECT_TRUE(engine.preview);
+    ASSERT_TRUE(Bring(a));
+    EXPECT_FALSE(engine.preview);
+    ASSERT_TRUE(Bring(b));
+    EXPECT_EQ(Current(), L"Start");
+    EXPECT_TRUE(host.PageCalls().empty());
+    // Watching again: the next change switches.
+    engine.SetWatchProcess(true);
+    ASSERT_TRUE(Bring(a));
+    EXPECT_EQ(Current(), L"Bound");
+}
+
+TEST_F(ForegroundEngine, TheFrontWindowsRectangleReachesTheMouse) {
+    const Rect4 moved{320, 140, 620, 340};
+    const Rect4 resized{320, 140, 520, 240};
+    ASSERT_TRUE(Bring(a));
+    EXPECT_TRUE(PumpWaitFor([&] { return engine.keyMse.WindowRect() == kRectA; }));
+    for (const Rect4& r : {moved, resized}) {
+        SCOPED_TRACE(testing::Message() << r[0] << "," << r[1] << "," << r[2] << "," << r[3]);
+        ASSERT_TRUE(a.Place(r));
+        engine.watch.Wake();
+        EXPECT_TRUE(PumpWaitFor([&] { return engine.keyMse.WindowRect() == r; }));
+    }
+    ASSERT_TRUE(Bring(*hostMain));
+    EXPECT_TRUE(PumpWaitFor([&] { return engine.keyMse.WindowRect() == kHostMain; }));
+}
+
+TEST_F(ForegroundEngine, EndStopsTheWatcherAndBeginStartsItAgain) {
+    EXPECT_TRUE(engine.watch.IsRunning());
+    EXPECT_TRUE(engine.booter.IsRunning());
+    ASSERT_TRUE(engine.End());
+    EXPECT_FALSE(engine.watch.IsRunning());
+    EXPECT_FALSE(engine.booter.IsRunning());
+    ASSERT_TRUE(engine.Begin());
+    EXPECT_TRUE(engine.watch.IsRunning());
+    EXPECT_TRUE(engine.booter.IsRunning());
+}
+
+TEST(ForegroundNotStarted, ReportsAreIgnoredUntilBegin) {
+    HostRecord host;
+    ObservedEngine engine;
+    ASSERT_GE(AddProfile(engine, L"Bound", Settings(L"p")), 0);
+    const std::wstring exe = GetHostPath();
+    ASSERT_EQ(AddProcess(engine, exe, L"Self", L"Bound"), 0);
+    engine.OnForeground(ToDevicePath(exe));
+    engine.OnWindowRect(1, 2, 3, 4);
+    EXPECT_TRUE(engine.preview);
+    EXPECT_EQ(engine.currentProfile, nullptr);
+    EXPECT_NE(engine.keyMse.WindowRect(), (Rect4{1, 2, 3, 4}));
+    EXPECT_TRUE(host.PageCalls().empty());
+}
+}  // namespace
