@@ -3,20 +3,19 @@
 #include "config/ProfileSounds.h"
 #include "frame/OrvMain.h"
 
-// The mapping engine (`runtime`) is reached from the places marked "Call
-// point" below, each once.
+// Each routine reaches the mapping engine (`runtime`) once.
 
 namespace activation {
 
 void DisarmEngine(OrvMain& main) {
     if (main.paused) return;  // paused: already disarmed
-    // Call point: main.runtime.Disarm() - release and unbind every function.
+    main.runtime.Disarm();
     main.keyMse.StopAll();
 }
 
 void SuspendEngine(OrvMain& main) {
     if (main.paused) return;
-    // Call point: main.runtime.ReleaseAll() - release active functions, keep bindings.
+    main.runtime.ReleaseAll();
     main.keyMse.StopAll();
 }
 
@@ -24,15 +23,13 @@ bool ActivateProfile(OrvMain& main) {
     if (main.paused) return true;
     if (!main.currentProfile) return false;
     ApplyProfileSettings(main);
-    // Call point: return main.runtime.Load(main.currentProfile);
-    // Until the engine exists nothing can fail after the settings are applied.
-    return true;
+    return main.runtime.Load(main.currentProfile);
 }
 
 bool RearmProfile(OrvMain& main) {
     if (main.paused) return true;
     if (main.currentProfile) ApplyProfileSettings(main);
-    // Call point: main.runtime.Rearm() - whether or not a profile is current.
+    main.runtime.Rearm();
     return true;
 }
 

@@ -1,8 +1,43 @@
 #include "engine/RunProfile.h"
 
-RunProfile::RunProfile(OrvMain* owner) : owner(owner), worker(this) {}
+#include "frame/ElapsedMs.h"
 
-RunProfile::~RunProfile() { Stop(); }
+namespace {
+
+// Class values in class-list order: six axes, two sliders, two pairs, four hats.
+constexpr uint32_t kAxisClasses[8] = {trigger::kAxisX,  trigger::kAxisY,  trigger::kAxisZ,   trigger::kAxisRx,
+                                      trigger::kAxisRy, trigger::kAxisRz, trigger::kSlider0, trigger::kSlider1};
+constexpr uint32_t kDirectionClasses[6] = {trigger::kPair0, trigger::kPair1, trigger::kHat0,
+                                           trigger::kHat1,  trigger::kHat2,  trigger::kHat3};
+
+}  // namespace
+
+RunProfile::RunProfile(EngineHost* owner) : owner(owner), worker(this) {
+    elements.reserve(112);
+    for (uint32_t sub = trigger::kPositive; sub <= trigger::kNegative; ++sub)
+        for (int c = 0; c < 8; ++c) Add(kAxisClasses[c] | sub, c);
+    for (uint32_t sub = trigger::kUp; sub <= trigger::kUpLeft; ++sub)
+        for (int c = 0; c < 6; ++c) Add(kDirectionClasses[c] | sub, 8 + c);
+    for (uint32_t n = 1; n <= 24; ++n) Add(n * 0x10000u, kButtonList);
+    for (uint32_t n = 1; n <= 24; ++n) Add(n * 0x1000000u, kButtonList);
+}
+
+RunProfile::~RunProfile() {
+    Stop();
+    LockGuard guard(lock);
+    elements.clear();
+}
+
+void RunProfile::Add(uint32_t code, int list) {
+    elements.push_back(std::make_unique<ElementTrigger>(this, code));
+    classLists[list].push_back(elements.back().get());
+}
+
+ElementTrigger* RunProfile::Find(uint32_t code) const {
+    for (const auto& e : elements)
+        if (e->code == code) return e.get();
+    return nullptr;
+}
 
 bool RunProfile::Start() {
     LockGuard guard(lock);
@@ -22,10 +57,126 @@ void RunProfile::Stop() {
         running = false;
         UnlockGuard unlocked(lock);
         worker.Stop(BaseThread::kNoTimeout);
+    } else {
+        profile = nullptr;
+        armed = false;
+        lastTick = 0;
     }
 }
 
 void RunProfile::SetPadsDisabled(bool disabled) {
     LockGuard guard(lock);
     padMap.SetDisabled(disabled);
+}
+
+// ---- Activation -----------------------------------------------------------
+
+bool RunProfile::Load(Profile* p) {
+    LockGuard guard(lock);
+    if (!p || p->pages.empty()) return false;
+    if (armed) DisarmLocked();
+    profile = p;
+    SelectStartPages();
+    for (size_t i = 0; i < p->pages.size(); ++i) {
+        Page* page = p->pages[i].get();
+        for (const auto& f : page->functions)
+            for (const auto& e : elements)
+                if (e->code == f->trigger && e->Bind(static_cast<int>(i), page, f.get()))
+                    RegisterModifiers(static_cast<int>(i), *f, *e);
+    }
+    running = true;
+    armed = true;
+    // The first tick counts from now, not from the counter's zero.
+    lastTick = clock();
+    return true;
+}
+
+void RunProfile::Rearm() {
+    // Taken although events and ticks are ignored while unarmed: it also
+    // keeps this apart from a tick that is about to test `armed`.
+    LockGuard guard(lock);
+    if (!profile || profile->pages.empty() || armed) return;
+    SelectStartPages();
+    for (size_t i = 0; i < profile->pages.size(); ++i) {
+        for (const auto& f : profile->pages[i]->functions)
+            for (const auto& e : elements)
+                if (e->code == f->trigger) {
+                    e->Relayout(static_cast<int>(i));
+                    RegisterModifiers(static_cast<int>(i), *f, *e);
+                }
+    }
+    armed = true;
+    lastTick = clock();
+}
+
+void RunProfile::ReleaseAll() {
+    LockGuard guard(lock);
+    if (!profile || profile->pages.empty() || !armed) return;
+    for (const auto& e : elements) e->ReleaseAllGroups();
+    armed = false;
+}
+
+void RunProfile::Disarm() {
+    LockGuard guard(lock);
+    DisarmLocked();
+}
+
+void RunProfile::DisarmLocked() {
+    for (const auto& e : elements) e->Clear();
+    armed = false;
+}
+
+int32_t RunProfile::SelectStartPages() {
+    if (!profile) return -1;
+    int32_t start = 0;
+    for (size_t i = 0; i < profile->pages.size(); ++i)
+        if (profile->pages[i]->name == profile->startPage) {
+            start = static_cast<int32_t>(i);
+            break;
+        }
+    if (!profile->pages.empty()) owner->NotifyPage(profile, profile->pages[static_cast<size_t>(start)].get());
+    int32_t padPage[4] = {-1, -1, -1, -1};
+    for (size_t k = 0; k < profile->pages.size(); ++k) {
+        const int32_t pad = profile->pages[k]->padIndex;
+        if (pad >= 0 && pad <= 3) padPage[pad] = static_cast<int32_t>(k);
+    }
+    for (const auto& e : elements) e->StartPages(start, padPage);
+    return start;
+}
+
+void RunProfile::RegisterModifiers(int page, const Function& f, ElementTrigger& e) {
+    const uint32_t select = f.fields.modifierSelect;
+    const uint32_t codes[2] = {f.link.modifier1Code, f.link.modifier2Code};
+    for (int k = 0; k < 2; ++k) {
+        if (!(select & (1u << k))) continue;
+        if (codes[k] == TriggerButtonField(e.code)) continue;
+        for (const auto& m : elements)
+            if (m->code == codes[k]) m->AddDependent(page, &e);
+    }
+}
+
+void RunProfile::SwitchPage(int32_t joyId, int32_t page, ElementTrigger* except) {
+    for (const auto& e : elements)
+        if (e.get() != except) e->ActivatePage(joyId, page);
+    if (profile && page >= 0 && static_cast<size_t>(page) < profile->pages.size())
+        owner->NotifyPage(profile, profile->pages[static_cast<size_t>(page)].get());
+}
+
+void RunProfile::PressElement(int32_t joyId, uint32_t code, int32_t state, int32_t value) {
+    for (const auto& e : elements)
+        if (e->code == code) e->OnButtonState(joyId, state, value);
+}
+
+// ---- Engine thread ----------------------------------------------------------
+
+void RunProfile::OnTimer() {
+    LockGuard guard(lock);
+    if (Processing()) Tick();
+}
+
+void RunProfile::Tick() {
+    const uint32_t now = clock();
+    const uint32_t elapsed = ElapsedMs(now, lastTick);
+    lastTick = now;
+    for (const auto& e : elements) e->Tick(elapsed);
 }

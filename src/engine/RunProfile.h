@@ -1,18 +1,36 @@
 #pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "config/Records.h"
+#include "engine/ElementTrigger.h"
+#include "engine/EngineHost.h"
 #include "frame/BaseLocker.h"
+#include "frame/EngineEventSink.h"
 #include "frame/ImplThread.h"
 #include "padmap/OrvRunMap.h"
 
-class OrvMain;
-
-// The mapping engine's holder as far as the runtime's start and stop go: it
-// owns the pad map writer and the engine thread. Profile binding, event
-// evaluation and the thread's timers come with the mapping engine itself.
-class RunProfile {
+// The mapping engine: the trigger table of input elements, the evaluation of
+// input events against the bound profile, profile and page activation and
+// the 100 ms engine thread that advances delay and hold timers.
+//
+// Lock discipline: the engine lock is held for every event entry, every
+// activation operation and the whole of each tick, element visits included.
+// It is the only lock the elements need: cross-element calls (page switches,
+// element presses, modifier changes) happen on the one thread that holds it,
+// so no two threads can ever wait for each other's elements.
+class RunProfile : public EngineEventSink {
 public:
+    using Clock = DWORD(WINAPI*)();
     static constexpr uint32_t kEnginePeriodMs = 100;
+    static constexpr int kClassCount = 15;
+    static constexpr int kButtonList = 14;  // index of the button list
+    static constexpr int kButtonEvaluated = 32;
 
-    explicit RunProfile(OrvMain* owner);
+    explicit RunProfile(EngineHost* owner);
     ~RunProfile();
     RunProfile(const RunProfile&) = delete;
     RunProfile& operator=(const RunProfile&) = delete;
@@ -21,24 +39,93 @@ public:
     // whose thread could not start is closed again.
     bool Start();
     // The pad map is closed first, then the engine thread stopped (outside
-    // the engine lock, which its handlers will take).
+    // the engine lock, which its handlers take).
     void Stop();
     bool IsRunning() const { return running; }
+    bool IsArmed() const { return armed; }
 
     // The engine's on/off switch as seen by the games: all four slots.
     void SetPadsDisabled(bool disabled);
 
-    OrvMain* owner;
+    // Profile activation (host threads, under OrvMain's lock).
+    bool Load(Profile* p);
+    void Rearm();
+    void ReleaseAll();
+    void Disarm();
+
+    // The engine thread's handler; a caller may drive it by hand.
+    void OnTimer();
+
+    // Event entries (the joystick pump thread).
+    void OnXYZRot(int32_t joyId, int32_t x, int32_t y, int32_t z, int32_t rx, int32_t ry, int32_t rz);
+    void OnPair(int32_t joyId, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t angle0,
+                int32_t speed0, int32_t length0, int32_t angle1, int32_t speed1, int32_t length1);
+    void OnSliderTrigger(int32_t joyId, int32_t s0, int32_t s1);
+    void OnPov(int32_t joyId, uint32_t dirs0, uint32_t dirs1, uint32_t dirs2, uint32_t dirs3,
+               int32_t value0, int32_t value1, int32_t value2, int32_t value3);
+    void OnButton(int32_t joyId, uint32_t pressedMask, const uint8_t* states, const int32_t* values);
+
+    // Called by elements while they evaluate (engine lock held).
+    void SwitchPage(int32_t joyId, int32_t page, ElementTrigger* except);
+    void PressElement(int32_t joyId, uint32_t code, int32_t state, int32_t value);
+    EngineHost& Host() { return *owner; }
+    Profile* BoundProfile() const { return profile; }
+
+    // The table, for inspection.
+    const std::vector<std::unique_ptr<ElementTrigger>>& Elements() const { return elements; }
+    const std::vector<ElementTrigger*>& ClassList(int i) const { return classLists[i]; }
+    ElementTrigger* Find(uint32_t code) const;
+
+    // The millisecond clock of the ticks; timeGetTime by default.
+    void SetClock(Clock c) { clock = c ? c : &timeGetTime; }
+
     OrvRunMap padMap;
+
+    // EngineEventSink: OrvMain's road for the input events.
+    void EngineXYZRot(int32_t joyId, int32_t x, int32_t y, int32_t z, int32_t rx, int32_t ry,
+                      int32_t rz) override {
+        OnXYZRot(joyId, x, y, z, rx, ry, rz);
+    }
+    void EnginePair(int32_t joyId, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t angle0,
+                    int32_t length0, int32_t angle1, int32_t length1) override {
+        OnPair(joyId, x0, y0, x1, y1, angle0, 0, length0, angle1, 0, length1);
+    }
+    void EngineSliderTrigger(int32_t joyId, int32_t s0, int32_t s1) override { OnSliderTrigger(joyId, s0, s1); }
+    void EnginePov(int32_t joyId, int32_t d0, int32_t d1, int32_t d2, int32_t d3, int32_t v0, int32_t v1,
+                   int32_t v2, int32_t v3) override {
+        OnPov(joyId, static_cast<uint32_t>(d0), static_cast<uint32_t>(d1), static_cast<uint32_t>(d2),
+              static_cast<uint32_t>(d3), v0, v1, v2, v3);
+    }
+    void EngineButton(int32_t joyId, uint32_t heldMask, const uint8_t* states, const int32_t* presses) override {
+        OnButton(joyId, heldMask, states, presses);
+    }
 
 private:
     friend class ImplThread<RunProfile>;
-    void OnThreadEvent() {}
-    void OnThreadPeriod() {}
+    void OnThreadEvent() { OnTimer(); }
+    void OnThreadPeriod() { OnTimer(); }
 
+    void Add(uint32_t code, int list);
+    int32_t SelectStartPages();
+    void RegisterModifiers(int page, const Function& f, ElementTrigger& e);
+    void DisarmLocked();
+    void Tick();
+    bool Processing() const { return running && armed; }
+    // The page filter of the stick elements: whether pair `pair` of the
+    // element's page for joyId is off (axes) or on (pairs).
+    static bool PairOff(const Page& page, int pair) { return page.pairMode[pair] == ::PairOff; }
+
+    EngineHost* owner;
+    Profile* profile = nullptr;
     ImplThread<RunProfile> worker;
-    // The engine lock: guards `running` and every write to padMap's slots.
-    // Second in the lock order, after OrvMain's lock.
+    // The engine lock: guards `profile`, `running`, `armed`, `lastTick`, the
+    // map writes and every element with its bindings and pad states. Second
+    // in the lock order, after OrvMain's lock; the output's lock follows.
     BaseLocker lock;
     volatile bool running = false;
+    volatile bool armed = false;
+    uint32_t lastTick = 0;
+    Clock clock = &timeGetTime;
+    std::vector<std::unique_ptr<ElementTrigger>> elements;
+    std::vector<ElementTrigger*> classLists[kClassCount];
 };

@@ -11,6 +11,7 @@
 
 OrvMain::OrvMain(const JoySystem& joySystem) : joyInput(this, joySystem), runtime(this) {
     hostLikePrograms.push_back(L"devenv.exe");
+    engineSink = &runtime;
     ResetState();
 }
 
@@ -121,6 +122,20 @@ void OrvMain::LoadSounds(const std::wstring& p1, const std::wstring& p2, const s
 }
 
 bool OrvMain::PlayProfileSound(int type) { return sounds::PlayProfileSound(*this, type); }
+
+bool OrvMain::PlayKeys(const void* owner, const uint8_t keys[4], bool repeat, bool toggle, bool tap, int32_t duty,
+                       uint32_t delayMs, uint32_t periodMs) {
+    return keyMse.PlayKeys(owner, keys, repeat, toggle, tap, duty, delayMs, periodMs);
+}
+
+bool OrvMain::PlayMouse(const void* owner, int32_t speedX, int32_t speedY, const bool buttons[5], int32_t absX,
+                        int32_t absY, int32_t hWheel, int32_t vWheel, bool repeat, bool toggle, bool tap,
+                        int32_t duty, bool confine, bool centre, uint32_t delayMs, uint32_t periodMs) {
+    return keyMse.PlayMouse(owner, speedX, speedY, buttons, absX, absY, hWheel, vWheel, repeat, toggle, tap, duty,
+                            confine, centre, delayMs, periodMs);
+}
+
+bool OrvMain::StopAction(const void* owner, bool delayed) { return keyMse.StopAction(owner, delayed); }
 
 void OrvMain::ReportOutput(const uint8_t* keyList, int32_t keyCount, int32_t speedX, int32_t speedY,
                            int32_t hWheel, int32_t vWheel, int32_t absX, int32_t absY,

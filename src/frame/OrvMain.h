@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "config/ConfigStore.h"
+#include "engine/EngineHost.h"
 #include "engine/RunProfile.h"
 #include "frame/BaseLocker.h"
 #include "frame/EngineEventSink.h"
@@ -21,7 +22,7 @@
 // The single engine object: owns every component, starts and stops them in a
 // fixed order, serialises the host's control and configuration calls with
 // `lock`, and holds the engine-wide flags.
-class OrvMain : public OutputReportTarget {
+class OrvMain : public OutputReportTarget, public EngineHost {
 public:
     // First member: built first, destroyed last.
     ImplJoyInput<OrvMain> joyInput;
@@ -59,7 +60,16 @@ public:
     void LoadSounds(const std::wstring& p1, const std::wstring& p2, const std::wstring& p3,
                     const std::wstring& p4);
     // Takes no OrvMain lock: called by the engine while it evaluates.
-    bool PlayProfileSound(int type);
+    bool PlayProfileSound(int type) override;
+
+    // EngineHost: the engine's outputs go to keyMse, owned by the bound
+    // function that starts them.
+    bool PlayKeys(const void* owner, const uint8_t keys[4], bool repeat, bool toggle, bool tap, int32_t duty,
+                  uint32_t delayMs, uint32_t periodMs) override;
+    bool PlayMouse(const void* owner, int32_t speedX, int32_t speedY, const bool buttons[5], int32_t absX,
+                   int32_t absY, int32_t hWheel, int32_t vWheel, bool repeat, bool toggle, bool tap,
+                   int32_t duty, bool confine, bool centre, uint32_t delayMs, uint32_t periodMs) override;
+    bool StopAction(const void* owner, bool delayed) override;
 
     // Flag setters of the exports.
     bool SetProfileSound(bool on);
@@ -80,7 +90,7 @@ public:
     // is in front, of a page change while it is itself in front.
     virtual void NotifyProfile(Profile* profile, std::wstring exePath);
     virtual void NotifyProcessProfile(Profile* profile, ProcessBinding* binding);
-    virtual void NotifyPage(Profile* profile, Page* page);
+    void NotifyPage(Profile* profile, Page* page) override;
     virtual void Report(int32_t value);
     virtual void OnDeviceChange(WPARAM wParam, LPARAM lParam);
     virtual void OnXYZRot(int32_t reserved, int32_t joyId, int32_t x, int32_t y, int32_t z, int32_t rx,
@@ -99,7 +109,7 @@ public:
     // A launch function fired (the engine's thread, no OrvMain lock): the
     // bound program is reported to the host in preview, otherwise handed to
     // the launcher. True also when no binding has the code.
-    bool LaunchProgram(uint32_t code);
+    bool LaunchProgram(uint32_t code) override;
 
     // The output preview's report (report thread): passed on to the host
     // while the host is in front and a profile page is active.

@@ -53,6 +53,7 @@ TEST(ConfigConcurrency, EditsSwitchesAndPlaybackInterleave) {
         ASSERT_EQ(AddProfile(main, L"A", ProfileSettings{L"main", {}, {a, a, a, a}}), 0);
         ASSERT_EQ(AddProfile(main, L"B", ProfileSettings{L"main", {}, {b, b, b, b}}), 1);
         ASSERT_EQ(AddPage(main, L"A", L"main", PageWords{}), 0);
+        ASSERT_EQ(AddPage(main, L"B", L"main", PageWords{}), 0);  // both loadable
 
         constexpr int kRounds = 1000;
         std::atomic<int> finished{0};
@@ -89,7 +90,7 @@ TEST(ConfigConcurrency, EditsSwitchesAndPlaybackInterleave) {
         EXPECT_GT(g_plays.load(), 0);
         EXPECT_EQ(g_torn.load(), 0);
         ASSERT_NE(main.config.FindProfile(L"B"), nullptr);
-        EXPECT_TRUE(main.config.FindProfile(L"B")->pages.empty());
+        EXPECT_EQ(main.config.FindProfile(L"B")->pages.size(), 1u);  // the edited page is gone
         main.End();
     }
     Sound() = saved;

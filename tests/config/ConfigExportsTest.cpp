@@ -115,6 +115,8 @@ TEST_F(ConfigExports, ProfileResults) {
     EXPECT_EQ(h.AddProfile(L"A"), 0);  // duplicate: 0 although 0 is also A's index
     EXPECT_EQ(h.AddProfile(L"a"), 2);  // names are case-sensitive
     EXPECT_EQ(h.ProfileCount(), 3);
+    EXPECT_EQ(h.setProfile(L"B"), 0);  // a profile without pages cannot be loaded
+    ASSERT_EQ(h.AddPage(L"B", L"main"), 0);
     EXPECT_EQ(h.setProfile(L"B"), 1);
     EXPECT_EQ(h.setProfile(L"B"), 1);  // already current
     EXPECT_EQ(h.setProfile(L"C"), 0);
@@ -135,6 +137,7 @@ TEST_F(ConfigExports, RemovingTheCurrentProfileLeavesNoneCurrent) {
     ASSERT_EQ(h.AddProfile(L"A"), 0);
     ASSERT_EQ(h.AddProfile(L"B"), 1);
     ASSERT_EQ(h.AddProfile(L"C"), 2);
+    for (const wchar_t* name : {L"A", L"B", L"C"}) ASSERT_EQ(h.AddPage(name, L"main"), 0);
     ASSERT_EQ(h.setProfile(L"A"), 1);
     EXPECT_EQ(h.resume(), 1);  // a current profile activates
     EXPECT_EQ(h.removeProfile(L"B"), 1);
@@ -143,6 +146,7 @@ TEST_F(ConfigExports, RemovingTheCurrentProfileLeavesNoneCurrent) {
     EXPECT_EQ(h.resume(), 0);  // none current now, although C is left
     EXPECT_EQ(h.removeProfile(L"A"), 0);
     ASSERT_EQ(h.AddProfile(L"A"), 1);
+    ASSERT_EQ(h.AddPage(L"A", L"main"), 0);
     EXPECT_EQ(h.resume(), 0);  // adding does not make it current
     EXPECT_EQ(h.setProfile(L"A"), 1);
     EXPECT_EQ(h.resume(), 1);

@@ -80,6 +80,7 @@ protected:
 
 TEST_F(ProfileSounds, LoadedWhenTheProfileBecomesCurrent) {
     ASSERT_EQ(AddProfile(main, L"A", Settings(paths[0])), 0);
+    ASSERT_EQ(AddPage(main, L"A", L"main", PageWords{}), 0);  // loadable
     EXPECT_EQ(Image(main, 0), "<null>");  // adding does not activate it
     ASSERT_TRUE(SetProfile(main, L"A"));
     for (int i = 0; i < 4; ++i) {
@@ -91,6 +92,7 @@ TEST_F(ProfileSounds, LoadedWhenTheProfileBecomesCurrent) {
 
 TEST_F(ProfileSounds, ReloadOnlyWhenAPathChanged) {
     ASSERT_EQ(AddProfile(main, L"A", Settings(paths[0])), 0);
+    ASSERT_EQ(AddPage(main, L"A", L"main", PageWords{}), 0);  // loadable
     ASSERT_TRUE(SetProfile(main, L"A"));
     WriteBytes(paths[0], "CHANGED-ON-DISK");
     WriteBytes(paths[3], "ALSO-CHANGED");
@@ -117,6 +119,7 @@ TEST_F(ProfileSounds, UnreadableFilesLeaveTheirImageNull) {
     ASSERT_NE(locked, INVALID_HANDLE_VALUE);
     ProfileSettings s{L"main", {0, 0, 0, 0, 0, 0, 0}, {dir + L"missing.wav", L"", paths[2], paths[3]}};
     ASSERT_EQ(AddProfile(main, L"A", s), 0);
+    ASSERT_EQ(AddPage(main, L"A", L"main", PageWords{}), 0);  // loadable
     ASSERT_TRUE(SetProfile(main, L"A"));
     CloseHandle(locked);
     EXPECT_EQ(Image(main, 0), "<null>");
@@ -128,6 +131,7 @@ TEST_F(ProfileSounds, UnreadableFilesLeaveTheirImageNull) {
 TEST_F(ProfileSounds, PlayFromMemoryOrPurge) {
     ProfileSettings s{L"main", {0, 0, 0, 0, 0, 0, 0}, {paths[0], L"", paths[2], paths[3]}};
     ASSERT_EQ(AddProfile(main, L"A", s), 0);
+    ASSERT_EQ(AddPage(main, L"A", L"main", PageWords{}), 0);  // loadable
     ASSERT_TRUE(SetProfile(main, L"A"));
     g_played.clear();
     struct Row { int type; const void* sound; DWORD flags; bool plays; };
@@ -155,7 +159,9 @@ TEST_F(ProfileSounds, PlayFromMemoryOrPurge) {
 
 TEST_F(ProfileSounds, PlaybackStopsBeforeImagesAreReplaced) {
     ASSERT_EQ(AddProfile(main, L"A", Settings(paths[0])), 0);
+    ASSERT_EQ(AddPage(main, L"A", L"main", PageWords{}), 0);  // loadable
     ASSERT_EQ(AddProfile(main, L"B", Settings(paths[1])), 1);
+    ASSERT_EQ(AddPage(main, L"B", L"main", PageWords{}), 0);
     ASSERT_TRUE(SetProfile(main, L"A"));
     g_played.clear();
     ASSERT_TRUE(SetProfile(main, L"B"));  // path 0 differs: images replaced
@@ -171,6 +177,7 @@ TEST_F(ProfileSounds, PlaybackStopsBeforeImagesAreReplaced) {
 
 TEST_F(ProfileSounds, NothingLoadedWhilePaused) {
     ASSERT_EQ(AddProfile(main, L"A", Settings(paths[0])), 0);
+    ASSERT_EQ(AddPage(main, L"A", L"main", PageWords{}), 0);  // loadable
     ASSERT_TRUE(main.Pause());
     ASSERT_TRUE(SetProfile(main, L"A"));
     EXPECT_EQ(Image(main, 0), "<null>");

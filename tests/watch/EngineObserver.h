@@ -40,6 +40,12 @@ public:
     HostRecord(const HostRecord&) = delete;
     HostRecord& operator=(const HostRecord&) = delete;
 
+    // Drops what was recorded so far.
+    void Forget() {
+        std::lock_guard<std::mutex> g(Mutex());
+        Pages().clear();
+        Sounds().clear();
+    }
     std::vector<ProfilePageCall> PageCalls() {
         std::lock_guard<std::mutex> g(Mutex());
         return Pages();

@@ -54,6 +54,9 @@ protected:
             ASSERT_GE(AddPage(engine, name, std::wstring(name) + L" page", kPage), 0);
         }
         ASSERT_TRUE(SetProfile(engine, L"Start"));
+        // Loading the first profile told the host (in front until now) of
+        // its start page; the tests look at what follows.
+        host.Forget();
         ASSERT_FALSE(engine.hostPath.empty());
         {
             LockGuard guard(engine.soundLock);

@@ -1,0 +1,335 @@
+// The function state machine: per press, update, release, modifier change
+// and tick, which bound functions are active, which step each outputs and
+// when that output starts and stops.
+#include <cstdlib>
+
+#include "engine/ElementTrigger.h"
+#include "engine/RunProfile.h"
+
+namespace {
+
+// The select bits of one function as the state machine reads them.
+struct Flags {
+    bool h1, h2, t1, t2, m1, m2, holdGroup, pc1, pc2, hc1, hc2, onRelease, latchMode;
+    explicit Flags(const ActionFields& a) {
+        h1 = (a.holdSelect & SelectFirst) != 0;
+        h2 = (a.holdSelect & SelectSecond) != 0;
+        t1 = (a.thresholdSelect & SelectFirst) != 0;
+        t2 = (a.thresholdSelect & SelectSecond) != 0;
+        m1 = (a.modifierSelect & SelectFirst) != 0;
+        m2 = (a.modifierSelect & SelectSecond) != 0;
+        holdGroup = h1 || h2;
+        pc1 = !holdGroup && (a.cycleSelect & SelectFirst);
+        pc2 = !holdGroup && (a.cycleSelect & SelectSecond);
+        hc1 = holdGroup && (a.cycleSelect & SelectFirst);
+        hc2 = holdGroup && (a.cycleSelect & SelectSecond);
+        onRelease = a.outputMode == ModeOnRelease || a.outputMode == ModeLatchOnRelease;
+        latchMode = a.outputMode == ModeLatch || a.outputMode == ModeLatchToggle || a.outputMode == ModeLatchOnRelease;
+    }
+};
+
+// Remainder with the sign of the dividend, 0 for an empty cycle.
+int32_t CyclePos(int32_t position, int32_t total) { return total ? position % total : 0; }
+
+bool Inside(int32_t pos, int16_t first, int16_t last) { return pos >= first && pos <= last; }
+
+constexpr int kMaxReruns = 2;
+constexpr int kMaxRestarts = 2;
+
+}  // namespace
+
+void ElementTrigger::Evaluate(int32_t joyId, bool isEvent, bool forced) {
+    if (CaptureAsModifier(joyId, isEvent, forced)) return;
+    PadState& s = StateOf(joyId);
+    if (!Ready(s)) return;
+    const int p = s.page;
+    auto& list = bound[static_cast<size_t>(p)];
+    bool anyActive = false;
+    bool restart = false;
+    int passes = 0;
+    do {
+        restart = false;
+        for (size_t i = 0; i < list.size(); ++i) {
+            BoundFunction& b = *list[i];
+            // A rerun marker asks for one more pass of the same function.
+            for (int r = 0; r <= kMaxReruns; ++r)
+                if (!EvaluateOne(joyId, isEvent, forced, s, p, b, restart)) break;
+            anyActive = anyActive || b.active;
+        }
+    } while (restart && ++passes < kMaxRestarts);
+    s.active = anyActive ? 1 : 0;
+    s.source = anyActive ? joyId : -1;
+}
+
+bool ElementTrigger::EvaluateOne(int32_t joyId, bool isEvent, bool forced, PadState& s, int p, BoundFunction& b,
+                                 bool& restart) {
+    const Function& f = *b.function;
+    if (f.fields.kind == 0) return false;
+    const Page& page = *pageOf[static_cast<size_t>(p)];
+    const Flags fl(f.fields);
+    const bool pc = fl.pc1 || fl.pc2;
+    const bool hc = fl.hc1 || fl.hc2;
+    const int32_t totalB = cycleTotalB[static_cast<size_t>(p)];
+    const int32_t posB = CyclePos(s.cycleB, totalB);
+    bool justStarted = false, rePress = false, inRun = false, rerun = false;
+    bool onRelease = fl.onRelease;
+
+    // Press edge and cycle gating.
+    if (isEvent && s.pressEdge) {
+        if (!b.active) {
+            if (pc) {
+                if (!Inside(s.cycleA, b.cycleAFirst, b.cycleALast)) return false;
+            } else if (hc) {
+                if (!Inside(posB, b.cycleBFirst, b.cycleBLast)) return false;
+                inRun = s.cycleB != 0;
+            }
+            if (f.delayMs != 0 && !inRun) {
+                b.delayTiming = 1;
+                b.holdElapsed = 0;
+                b.delayElapsed = 0;
+                b.delayPending = 1;
+            } else {
+                b.delayPending = 0;
+            }
+            b.source = joyId;
+            b.active = 1;
+            b.started = 0;
+            b.outputStep = -1;
+            b.step = -1;
+        } else {
+            rePress = b.started != 0;
+        }
+    }
+
+    // Delay.
+    if (b.delayPending) {
+        if (b.delayElapsed > f.delayMs) {
+            b.delayPending = 0;
+            b.delayTiming = 0;
+            b.holdElapsed = 0;
+        } else {
+            if (isEvent && s.releaseEdge) {
+                // The trigger ended during the delay.
+                b.delayPending = 0;
+                b.active = 0;
+                b.delayTiming = 0;
+                b.holdElapsed = 0;
+            }
+            return false;
+        }
+    }
+    if (!b.active) return false;
+
+    // First look after triggering, or a re-press.
+    if (!b.started) {
+        b.outputStep = -1;
+        if (pc) {
+            b.cycleAStep = static_cast<int16_t>(s.cycleA - b.cycleAFirst);
+            b.step = b.cycleAStep;
+            justStarted = true;
+        } else if (hc) {
+            b.step = -1;
+            b.cycleBStep = static_cast<int16_t>(posB - b.cycleBFirst);
+            if (f.fields.stepSound) engine->Host().PlayProfileSound(4);
+        } else {
+            b.step = -1;
+        }
+        b.started = 1;
+        b.holdElapsed = 0;
+    } else if (rePress) {
+        if (b.latched) {
+            b.unlatchPending = 1;
+        } else if (hc) {
+            ++s.cycleB;
+            ++b.cycleBStep;
+            const int32_t pos = CyclePos(s.cycleB, totalB);
+            if (Inside(pos, b.cycleBFirst, b.cycleBLast)) {
+                if (pos == 0) b.cycleBStep = 0;
+                if (f.fields.stepSound) engine->Host().PlayProfileSound(4);
+            } else {
+                // The next function of the hold cycle takes over.
+                b.cycleBStep = 0;
+                b.started = 0;
+                b.delayPending = 0;
+                b.active = 0;
+                b.source = -1;
+                if (pos == 0) restart = true;
+                return false;
+            }
+        }
+    }
+
+    // The seven conditions.
+    const int32_t v = std::abs(s.value);
+    const bool hold1ok = fl.h1 ? (b.holdTiming1 && b.holdElapsed >= page.holdTime1) : true;
+    const bool hold2ok = fl.h2 ? (b.holdTiming2 && b.holdElapsed >= page.holdTime2) : hold1ok;
+    const bool mod1ok = fl.m1 ? b.modifier1Held != 0 : true;
+    const bool mod2ok = fl.m2 ? b.modifier2Held != 0 : mod1ok;
+    const bool thr1ok = fl.t1 ? v >= page.threshold1 : true;
+    const bool thr2ok = fl.t2 ? v >= page.threshold2 : thr1ok;
+    const bool cycA1ok = fl.pc1 ? b.cycleAStep == 1 : true;
+    const bool cycA2ok = fl.pc2 ? b.cycleAStep == (fl.pc1 ? 2 : 1) : cycA1ok;
+    const bool cycB1ok = fl.hc1 ? b.cycleBStep == 1 : true;
+    const bool cycB2ok = fl.hc2 ? b.cycleBStep == (fl.hc1 ? 2 : 1) : cycB1ok;
+    const bool sel1 = fl.h1 || fl.h2 || fl.m1 || fl.t1 || fl.pc1 || fl.hc1;
+    const bool sel2 = fl.h2 || fl.m2 || fl.t2 || fl.pc2 || fl.hc2;
+    const bool cond1 = sel1 && mod1ok && thr1ok && cycA1ok && cycB1ok;
+    const bool cond2 = sel2 && mod2ok && thr2ok && cycA2ok && cycB2ok;
+
+    // The step this pass decides; unchanged unless a rule below moves it.
+    int newStep = b.step;
+    auto clearTiming = [&b] {
+        b.holdTiming1 = 0;
+        b.holdTiming2 = 0;
+        b.delayTiming = 0;
+    };
+
+    if (isEvent && s.releaseEdge) {
+        if (forced) {
+            newStep = -1;
+            b.holdTiming1 = 0;
+            b.holdTiming2 = 0;
+            // Nothing to stop: a forced release still ends the function.
+            if (b.step == -1 && b.outputStep == -1) {
+                b.active = 0;
+                b.latched = 0;
+                b.unlatchPending = 0;
+                b.source = -1;
+                b.delayTiming = 0;
+                return false;
+            }
+        } else if (b.unlatchPending) {
+            b.unlatchPending = 0;
+            b.latched = 0;
+            newStep = -1;
+            b.holdTiming1 = 0;
+            b.holdTiming2 = 0;
+        } else if (!fl.holdGroup) {
+            if (onRelease && b.outputStep == -1) {
+                onRelease = false;
+                rerun = true;
+            } else {
+                if ((b.step == 0 && pc) || (sel1 && cycA1ok) || (sel2 && cycA2ok)) {
+                    ++s.cycleA;
+                    if (s.cycleA > b.cycleALast) {
+                        b.cycleAStep = 0;
+                        if (s.cycleA >= cycleTotalA[static_cast<size_t>(p)]) s.cycleA = 0;
+                    }
+                }
+                if (fl.latchMode) {
+                    if (!b.latched) {
+                        b.latched = 1;
+                        b.unlatchPending = 0;
+                        return false;  // the output keeps running
+                    }
+                } else {
+                    newStep = -1;
+                    clearTiming();
+                }
+            }
+        } else {
+            if (!hold1ok && !hold2ok) {
+                b.holdElapsed = 0;
+            } else if (onRelease && b.outputStep == -1) {
+                onRelease = false;
+                rerun = true;
+            } else {
+                b.holdElapsed = 0;
+                b.cycleBStep = 0;
+                s.cycleB = 0;
+                if (!fl.latchMode) {
+                    newStep = -1;
+                    clearTiming();
+                } else if (!b.latched) {
+                    b.latched = 1;
+                    b.unlatchPending = 0;
+                    return false;
+                }
+            }
+        }
+    } else if (justStarted || b.latched) {
+        // The first step of a cycle is already chosen; a latch keeps its step.
+    } else if (!fl.holdGroup) {
+        b.holdTiming1 = fl.h1 && (cond1 || (!fl.h2 && cond2));
+        b.holdTiming2 = fl.h2 && cond2;
+        newStep = (cond2 && hold2ok) ? 2 : (cond1 && hold1ok) ? 1 : 0;
+        if (!cond1 && !cond2 && hold1ok && hold2ok) b.holdElapsed = 0;
+    } else if (b.step == -1) {
+        b.holdTiming1 = fl.h1;
+        b.holdTiming2 = fl.h2;
+        if (cond2 && hold2ok) newStep = 2;
+        else if (cond1 && hold1ok) newStep = 1;
+        else if (hold1ok || hold2ok) newStep = 0;
+        if (newStep != -1 && s.releaseEdge) {
+            // Reached on a tick after the release: start and stop at once.
+            onRelease = false;
+            rerun = true;
+        }
+    } else if (s.releaseEdge) {
+        b.holdElapsed = 0;
+        b.cycleBStep = 0;
+        s.cycleB = 0;
+        clearTiming();
+        if (!fl.latchMode) {
+            newStep = -1;
+        } else if (!b.latched) {
+            b.latched = 1;
+            b.unlatchPending = 0;
+            return false;
+        }
+    }
+
+    // Output.
+    const uint32_t kind = f.fields.kind;
+    if (newStep == b.step && b.outputStep != -1) {
+        // The running output stays; a new value refreshes it.
+        if (!onRelease && b.lastValue != s.value) {
+            if (kind == KindKeys) {
+                int st = b.step;
+                if (s.specialStep != -1) {
+                    int old = st;
+                    RunSpecial(joyId, f, b, old, st);
+                }
+                // A step whose special action runs produces no keys.
+                if (!(s.specialStep != -1 && s.specialStep == st && f.fields.special != SpecialNone))
+                    SendKeys(f, b, st, s.value);
+            } else if (kind == KindMouse) {
+                SendMouse(f, b, b.step, s.value);
+            }
+            b.lastValue = s.value;
+        }
+        return rerun;
+    }
+    const bool stepChanged = newStep != b.step;
+    b.step = static_cast<int16_t>(newStep);
+    if (b.step == -1 && b.outputStep == -1) return rerun;
+    const bool heldBack = onRelease && b.outputStep == -1;
+    int sent = b.step;
+    if (!heldBack) {
+        if (kind == KindMouse) {
+            SendMouse(f, b, b.step, s.value);
+        } else if (kind == KindKeys) {
+            int old = b.outputStep;
+            int n = b.step;
+            RunSpecial(joyId, f, b, old, n);
+            SendKeys(f, b, n, s.value);
+            sent = n;
+        }
+    }
+    // A held-back step is re-decided on every tick: its sound plays once.
+    if (sent != -1 && f.fields.stepSound && (!heldBack || stepChanged)) engine->Host().PlayProfileSound(3);
+
+    // Bookkeeping.
+    if (b.step == -1) {
+        if (b.outputStep != -1) {
+            b.active = 0;
+            b.latched = 0;
+            b.source = -1;
+            b.lastValue = 0;
+        }
+    } else {
+        if (!heldBack) b.outputStep = b.step;
+        b.lastValue = s.value;
+    }
+    return rerun;
+}

@@ -1,0 +1,105 @@
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "config/Records.h"
+#include "config/TriggerCode.h"
+#include "engine/BoundFunction.h"
+#include "engine/PadState.h"
+
+class RunProfile;
+
+// One input element of the trigger table (an axis half, a stick or hat
+// direction, a button): its bindings per page, its press state per pad group
+// and the evaluators that turn input values into presses and releases.
+//
+// Every operation runs under the engine lock, which guards all elements (see
+// RunProfile). An operation that reaches an element whose own operation is
+// still on the stack (a page switch or element press that comes back round
+// to its origin) is skipped.
+class ElementTrigger {
+public:
+    static constexpr int kGroups = 5;  // joystick IDs -1..3
+
+    ElementTrigger(RunProfile* engine, TriggerCode code);
+    ElementTrigger(const ElementTrigger&) = delete;
+    ElementTrigger& operator=(const ElementTrigger&) = delete;
+
+    // Binding (engine lock held by the caller).
+    bool Bind(int page, Page* pageRecord, Function* f);
+    void AddDependent(int page, ElementTrigger* e);
+    void Clear();
+    void Relayout(int page);              // LayoutCycles under the element lock
+    void ReleaseAllGroups();              // ForceRelease of every group, dependents emptied
+    // Shared group on `start`; pad k (0..3) on a page of its own when
+    // padPage[k] >= 0.
+    void StartPages(int32_t start, const int32_t (&padPage)[4]);
+
+    // Engine thread.
+    void Tick(uint32_t elapsed);
+    // Page changes.
+    void ActivatePage(int32_t joyId, int32_t page);
+
+    // Evaluators; each returns whether the element is consumed.
+    bool OnAxis(int32_t joyId, int32_t value);
+    bool OnStick(int32_t joyId, bool isPair0, int32_t x, int32_t y, int32_t angle, int32_t length);
+    bool OnHat(int32_t joyId, uint32_t dirs, int32_t value);
+    bool OnButtonState(int32_t joyId, int32_t state, int32_t value);
+
+    // Modifier dependencies (called by the modifier element).
+    bool UsesModifier(int32_t joyId, uint32_t modifierCode);
+    void SetModifierHeld(int32_t joyId, uint32_t modifierCode, bool held);
+
+    // The page record the group of joyId is on, or null (no lock: read by
+    // the engine's filters under the engine lock).
+    Page* PageFor(int32_t joyId) const;
+    int PageEntries() const { return static_cast<int>(pageOf.size()); }
+
+    // Observation for tests and the engine's own filters.
+    const PadState& GroupState(int32_t joyId) const { return *padStates[joyId + 1]; }
+    const std::vector<std::unique_ptr<BoundFunction>>* BoundOn(int page) const {
+        return page >= 0 && page < PageEntries() ? &bound[static_cast<size_t>(page)] : nullptr;
+    }
+    int32_t CycleTotalA(int page) const { return cycleTotalA[static_cast<size_t>(page)]; }
+    int32_t CycleTotalB(int page) const { return cycleTotalB[static_cast<size_t>(page)]; }
+
+    const TriggerCode code;
+
+private:
+    class Scope;  // marks the element busy for one operation
+
+    // All of these run inside an open Scope.
+    bool Ready(const PadState& s) const;
+    // Whether other elements' functions on that page use this one as a
+    // modifier button.
+    bool HasDependents(int32_t page) const {
+        return page >= 0 && page < static_cast<int32_t>(dependents.size()) &&
+               !dependents[static_cast<size_t>(page)].empty();
+    }
+    void Press(int32_t joyId, PadState& s, int32_t value, bool& consumed);
+    void Release(int32_t joyId, PadState& s, int32_t value, bool& consumed);
+    void ForceRelease(int32_t joyId);
+    bool CaptureAsModifier(int32_t joyId, bool isEvent, bool forced);
+    void LayoutCycles(int page);
+    void Evaluate(int32_t joyId, bool isEvent, bool forced);
+    bool EvaluateOne(int32_t joyId, bool isEvent, bool forced, PadState& s, int p, BoundFunction& b,
+                     bool& restart);
+    bool RunSpecial(int32_t joyId, const Function& f, BoundFunction& b, int& oldStep, int& newStep);
+    void SendKeys(const Function& f, BoundFunction& b, int step, int32_t v);
+    void SendMouse(const Function& f, BoundFunction& b, int step, int32_t v);
+    PadState& StateOf(int32_t joyId) { return *padStates[joyId + 1]; }
+
+    // No lock of its own: the engine lock guards everything below.
+    bool busy = false;  // an operation of this element is on the stack
+    RunProfile* engine;
+    std::vector<Page*> pageOf;
+    std::vector<std::vector<ElementTrigger*>> dependents;
+    std::vector<int32_t> cycleTotalA;
+    std::vector<int32_t> cycleTotalB;
+    std::vector<std::vector<std::unique_ptr<BoundFunction>>> bound;
+    PadState* padStates[kGroups];
+    PadState ownPadStates[kGroups];
+};

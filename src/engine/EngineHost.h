@@ -1,0 +1,26 @@
+#pragma once
+#include <cstdint>
+
+struct Page;
+struct Profile;
+
+// What the mapping engine asks of its owner: the output actions of bound
+// functions (owned by their BoundFunction), the profile sounds, program
+// launching and the page notice. OrvMain implements it; every call comes
+// from inside the engine's locks, so none of them may take OrvMain's lock.
+class EngineHost {
+public:
+    virtual bool PlayKeys(const void* owner, const uint8_t keys[4], bool repeat, bool toggle, bool tap,
+                          int32_t duty, uint32_t delayMs, uint32_t periodMs) = 0;
+    virtual bool PlayMouse(const void* owner, int32_t speedX, int32_t speedY, const bool buttons[5],
+                           int32_t absX, int32_t absY, int32_t hWheel, int32_t vWheel, bool repeat,
+                           bool toggle, bool tap, int32_t duty, bool confine, bool centre,
+                           uint32_t delayMs, uint32_t periodMs) = 0;
+    virtual bool StopAction(const void* owner, bool delayed) = 0;
+    virtual bool PlayProfileSound(int type) = 0;
+    virtual bool LaunchProgram(uint32_t launchCode) = 0;
+    virtual void NotifyPage(Profile* profile, Page* page) = 0;
+
+protected:
+    ~EngineHost() = default;
+};

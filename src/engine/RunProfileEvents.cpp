@@ -1,0 +1,98 @@
+// The five event entries: under the engine lock, evaluate the elements the
+// event covers, then write the event's values into the joystick's pad slot
+// with the consumed groups zeroed.
+#include "engine/RunProfile.h"
+
+namespace {
+
+constexpr int kX = 0, kY = 1, kZ = 2, kRx = 3, kRy = 4, kRz = 5, kSlider0 = 6, kPair0 = 8,
+              kHat0 = 10;
+
+bool ValidJoy(int32_t joyId) { return joyId >= -1 && joyId <= 3; }
+
+}  // namespace
+
+void RunProfile::OnXYZRot(int32_t joyId, int32_t x, int32_t y, int32_t z, int32_t rx, int32_t ry, int32_t rz) {
+    LockGuard guard(lock);
+    if (!Processing()) return;
+    bool left = false, right = false;
+    if (ValidJoy(joyId)) {
+        const int32_t values[6] = {x, y, z, rx, ry, rz};
+        for (int c = kX; c <= kRz; ++c) {
+            for (ElementTrigger* e : classLists[c]) {
+                // A stick works either as two axes or as a pair on a page.
+                if (c != kZ && c != kRz) {
+                    const Page* page = e->PageFor(joyId);
+                    if (!page || !PairOff(*page, c <= kY ? 0 : 1)) continue;
+                }
+                const bool consumed = e->OnAxis(joyId, values[c]);
+                if (c == kX || c == kY) left = left || consumed;
+                if (c == kRx || c == kRy) right = right || consumed;
+            }
+        }
+    }
+    padMap.WriteThumbs(joyId, left ? 0 : x, left ? 0 : y, right ? 0 : rx, right ? 0 : ry);
+}
+
+void RunProfile::OnPair(int32_t joyId, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t angle0, int32_t,
+                        int32_t length0, int32_t angle1, int32_t, int32_t length1) {
+    LockGuard guard(lock);
+    if (!Processing()) return;
+    bool consumed[2] = {false, false};
+    if (ValidJoy(joyId)) {
+        const int32_t xs[2] = {x0, x1}, ys[2] = {y0, y1}, angles[2] = {angle0, angle1},
+                      lengths[2] = {length0, length1};
+        for (int pair = 0; pair < 2; ++pair) {
+            for (ElementTrigger* e : classLists[kPair0 + pair]) {
+                const Page* page = e->PageFor(joyId);
+                if (!page || PairOff(*page, pair)) continue;
+                if (e->OnStick(joyId, pair == 0, xs[pair], ys[pair], angles[pair], lengths[pair]))
+                    consumed[pair] = true;
+            }
+        }
+    }
+    padMap.WriteThumbs(joyId, consumed[0] ? 0 : x0, consumed[0] ? 0 : y0, consumed[1] ? 0 : x1,
+                       consumed[1] ? 0 : y1);
+}
+
+void RunProfile::OnSliderTrigger(int32_t joyId, int32_t s0, int32_t s1) {
+    LockGuard guard(lock);
+    if (!Processing()) return;
+    bool consumed[2] = {false, false};
+    if (ValidJoy(joyId)) {
+        const int32_t values[2] = {s0, s1};
+        for (int k = 0; k < 2; ++k)
+            for (ElementTrigger* e : classLists[kSlider0 + k])
+                if (e->OnAxis(joyId, values[k])) consumed[k] = true;
+    }
+    padMap.WriteTriggers(joyId, consumed[0] || s0 <= 0 ? 0 : s0, consumed[1] || s1 <= 0 ? 0 : s1);
+}
+
+void RunProfile::OnPov(int32_t joyId, uint32_t dirs0, uint32_t dirs1, uint32_t dirs2, uint32_t dirs3,
+                       int32_t value0, int32_t value1, int32_t value2, int32_t value3) {
+    LockGuard guard(lock);
+    if (!Processing()) return;
+    const uint32_t dirs[4] = {dirs0, dirs1, dirs2, dirs3};
+    const int32_t values[4] = {value0, value1, value2, value3};
+    uint32_t hats = 0;
+    for (int h = 0; h < 4; ++h) {
+        bool consumed = false;
+        if (ValidJoy(joyId))
+            for (ElementTrigger* e : classLists[kHat0 + h])
+                if (e->OnHat(joyId, dirs[h], values[h])) consumed = true;
+        if (!consumed) hats |= (dirs[h] & 0xFFu) << (8 * h);
+    }
+    padMap.WriteHats(joyId, hats);
+}
+
+void RunProfile::OnButton(int32_t joyId, uint32_t pressedMask, const uint8_t* states, const int32_t* values) {
+    LockGuard guard(lock);
+    if (!Processing()) return;
+    uint32_t consumed = 0;
+    if (ValidJoy(joyId) && states && values) {
+        const std::vector<ElementTrigger*>& buttons = classLists[kButtonList];
+        for (int i = 0; i < kButtonEvaluated; ++i)
+            if (buttons[static_cast<size_t>(i)]->OnButtonState(joyId, states[i], values[i])) consumed |= 1u << i;
+    }
+    padMap.WriteButtons(joyId, pressedMask & ~consumed);
+}

@@ -1,0 +1,156 @@
+// The event entries' writes into the shared pad section.
+#include "EngineHarness.h"
+#include "padmap/PadMap.h"
+
+using namespace harness;
+
+namespace {
+
+class PadWrites : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        ASSERT_TRUE(engine.padMap.OpenForWriting());
+    }
+    void TearDown() override {
+        EngineTest::TearDown();
+        engine.padMap.CloseMap();
+    }
+    PadSlot Slot(int i) { return ReadSlot(engine.padMap.View()->slots[i]); }
+};
+
+TEST_F(PadWrites, ConsumedAxesZeroBothThumbFieldsOfTheirStick) {
+    Page& page = build.AddPage(L"main");
+    build.AddKeys(page, trigger::kAxisX | trigger::kPositive, Act::Keys(), {"X"});
+    build.AddKeys(page, trigger::kAxisY | trigger::kNegative, Act::Keys(), {"Y"});
+    ASSERT_TRUE(Load());
+    const struct {
+        int32_t x, y, rx, ry;
+        int16_t lx, ly, rxOut, ryOut;
+        std::multiset<std::string> playing;
+    } rows[] = {
+        {-300, 200, 10, -20, -300, 200, 10, -20, {}},  // nothing consumed
+        {400, 250, 5, 6, 0, 0, 5, 6, {"X"}},           // X active: both left fields 0
+        {400, -250, 5, 6, 0, 0, 5, 6, {"X", "Y"}},     // Y still moves its own function
+        {0, 0, 7, 8, 0, 0, 7, 8, {}},
+        {-1000, 1000, -1000, 1000, -1000, 1000, -1000, 1000, {}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.x << "," << r.y);
+        engine.OnXYZRot(0, r.x, r.y, 0, r.rx, r.ry, 0);
+        const PadSlot s = Slot(0);
+        EXPECT_EQ(s.thumbLX, r.lx);
+        EXPECT_EQ(s.thumbLY, r.ly);
+        EXPECT_EQ(s.thumbRX, r.rxOut);
+        EXPECT_EQ(s.thumbRY, r.ryOut);
+        EXPECT_EQ(host.Playing(), r.playing);
+    }
+}
+
+TEST_F(PadWrites, PairsWriteTheirCoordinatesUnlessConsumed) {
+    Page& page = build.AddPage(L"main", PageWords{static_cast<uint32_t>(-1), PairWord(1, 90, 45), 0, 0, 0, 0, 0});
+    build.AddKeys(page, trigger::kPair0 | trigger::kRight, Act::Keys(), {"R"});
+    ASSERT_TRUE(Load());
+    engine.OnPair(1, 0, -700, 300, 400, -900, 0, 700, 0, 0, 500);  // pair 0 up: not bound
+    PadSlot s = Slot(1);
+    EXPECT_EQ(s.thumbLY, -700);
+    EXPECT_EQ(s.thumbRX, 300);
+    EXPECT_EQ(s.thumbRY, 400);
+    engine.OnPair(1, 700, 0, 300, 400, 0, 0, 700, 0, 0, 500);  // right: consumed
+    s = Slot(1);
+    EXPECT_EQ(s.thumbLX, 0);
+    EXPECT_EQ(s.thumbLY, 0);
+    EXPECT_EQ(s.thumbRX, 300);
+    EXPECT_EQ(host.Playing(), std::multiset<std::string>({"R"}));
+}
+
+TEST_F(PadWrites, SlidersNeverWriteNegativeTriggers) {
+    build.AddKeys(build.AddPage(L"main"), trigger::kSlider1 | trigger::kPositive, Act::Keys(), {"S"});
+    ASSERT_TRUE(Load());
+    const struct {
+        int32_t s0, s1;
+        int16_t left, right;
+    } rows[] = {{-500, -1, 0, 0}, {300, 0, 300, 0}, {1000, 600, 1000, 0}, {0, 0, 0, 0}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.s0);
+        engine.OnSliderTrigger(0, r.s0, r.s1);
+        EXPECT_EQ(Slot(0).triggerL, r.left);
+        EXPECT_EQ(Slot(0).triggerR, r.right);  // slider 1 is consumed while pressed
+    }
+}
+
+TEST_F(PadWrites, HatsPassUnlessConsumed) {
+    build.AddKeys(build.AddPage(L"main"), trigger::kHat1 | trigger::kUp, Act::Keys(), {"U"});
+    ASSERT_TRUE(Load());
+    engine.OnPov(0, 0x108, 1, 2, 4, 1000, 1000, 1000, 1000);
+    const PadSlot s = Slot(0);
+    EXPECT_EQ(s.hats[0], 8);  // low byte only
+    EXPECT_EQ(s.hats[1], 0);  // consumed
+    EXPECT_EQ(s.hats[2], 2);
+    EXPECT_EQ(s.hats[3], 4);
+}
+
+TEST_F(PadWrites, ConsumedButtonsClearedAndHighButtonsPassed) {
+    Page& page = build.AddPage(L"main");
+    build.AddKeys(page, Button(3), Act::Keys(), {"A"});
+    build.AddKeys(page, 25 * 0x10000u, Act::Keys(), {"Z"});
+    build.AddKeys(page, Button(1), Act::Keys().Modifier(SelectFirst), {"B", "C"}, Links(7));
+    ASSERT_TRUE(Load());
+    const struct {
+        std::vector<std::pair<int, int>> changes;
+        uint32_t buttons;
+    } rows[] = {
+        {{{3, 2}, {2, 2}, {25, 2}, {32, 2}}, (1u << 1) | (1u << 24) | (1u << 31)},  // 3 consumed
+        {{{7, 2}}, (1u << 1) | (1u << 6) | (1u << 24) | (1u << 31)},  // 7 alone runs nothing: passes
+        {{{7, 1}, {1, 2}}, (1u << 1) | (1u << 24) | (1u << 31)},       // 1 consumed
+        {{{7, 2}}, (1u << 1) | (1u << 24) | (1u << 31)},               // 7 now modifies: consumed
+        {{{7, 1}, {1, 1}, {3, 1}}, (1u << 1) | (1u << 24) | (1u << 31)},
+        {{{2, 1}, {25, 1}, {32, 1}}, 0},
+    };
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(i);
+        uint8_t states[32] = {};
+        int32_t values[32] = {};
+        for (const auto& c : rows[i].changes) {
+            if (c.second == 2) held[0].insert(c.first);
+            if (c.second == 1) held[0].erase(c.first);
+        }
+        for (int n : held[0]) states[n - 1] = 3, values[n - 1] = 1000;
+        for (const auto& c : rows[i].changes) states[c.first - 1] = static_cast<uint8_t>(c.second);
+        uint32_t mask = 0;
+        for (int n : held[0]) mask |= 1u << (n - 1);
+        engine.OnButton(0, mask, states, values);
+        EXPECT_EQ(Slot(0).buttons, rows[i].buttons);
+    }
+    EXPECT_TRUE(host.Playing().empty());
+}
+
+TEST_F(PadWrites, PacketCountsRealChangesAndSlotsFollowTheId) {
+    build.AddKeys(build.AddPage(L"main"), Button(1), Act::Keys(), {"A"});
+    ASSERT_TRUE(Load());
+    const uint32_t before = Slot(0).packet;
+    engine.OnXYZRot(-1, 100, 200, 0, 300, 400, 0);  // -1 writes slot 0
+    EXPECT_EQ(Slot(0).packet, before + 1);
+    EXPECT_EQ(Slot(0).thumbLX, 100);
+    engine.OnXYZRot(-1, 100, 200, 0, 300, 400, 0);  // nothing changed
+    EXPECT_EQ(Slot(0).packet, before + 1);
+    engine.OnXYZRot(0, 100, 200, 0, 300, 401, 0);
+    EXPECT_EQ(Slot(0).packet, before + 2);
+
+    // An ID outside -1..3 and a disarmed engine write nothing.
+    PadSlot slots[4];
+    for (int i = 0; i < 4; ++i) slots[i] = Slot(i);
+    engine.OnXYZRot(4, 9, 9, 9, 9, 9, 9);
+    engine.OnXYZRot(-2, 9, 9, 9, 9, 9, 9);
+    engine.ReleaseAll();
+    engine.OnXYZRot(0, 9, 9, 9, 9, 9, 9);
+    engine.OnSliderTrigger(1, 500, 500);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Slot(i).packet, slots[i].packet);
+        EXPECT_EQ(Slot(i).thumbLX, slots[i].thumbLX);
+        EXPECT_EQ(Slot(i).triggerL, slots[i].triggerL);
+    }
+}
+
+}  // namespace
