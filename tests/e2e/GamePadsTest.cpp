@@ -2,12 +2,7 @@
 // host running the shipped OrvaneRun.dll: the game reads the engine's
 // virtual pads while the mapping is on, and Wine's real pads (none here,
 // which the proxy answers as pads at rest) while it is off or the engine is
-// gone.
-//
-// Until the mapping engine writes the virtual pads, this test marks each pad
-// slot itself (packet and one button), so a served pad can be told from a
-// forwarded one; what is tested is the engine's switch and the proxy's
-// choice, not the pads' contents.
+// gone. A held virtual button that no function takes reaches the game.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -22,27 +17,20 @@
 #include "support/OrvaneHost.h"
 
 namespace {
-constexpr uint32_t kMarkPacket = 100;
-
-// The marks: pad i carries packet 100 + i and button i + 1 (A, B, X, Y).
-bool MarkPads() {
-    HANDLE m = OpenFileMappingW(FILE_MAP_WRITE, FALSE, kPadMapName);
-    if (!m) return false;
-    auto* map = static_cast<volatile PadMap*>(MapViewOfFile(m, FILE_MAP_WRITE, 0, 0, sizeof(PadMap)));
-    if (map) {
-        for (int i = 0; i < kPadCount; ++i) {
-            map->slots[i].buttons = 1u << i;
-            map->slots[i].packet = kMarkPacket + i;
-        }
-        UnmapViewOfFile(const_cast<PadMap*>(map));
-    }
-    CloseHandle(m);
-    return map != nullptr;
+// Pad 0 is the one the virtual controller (ID -1) drives: served, it carries
+// the held button 1 as A and a packet count. Pads 1 to 3 rest either way.
+bool Served(const RecordLine& l, int) {
+    return l.Number("rc") == ERROR_SUCCESS && l.Number("packet") > 0 && l.Value("buttons") == "1000";
 }
 
-bool Served(const RecordLine& l, int pad) {
-    return l.Number("rc") == ERROR_SUCCESS && l.Number("packet") == long(kMarkPacket) + pad &&
-           l.Value("buttons") != "0000";
+// Whether pad 0's latest record came after line `from` and matches.
+template <class Pred>
+bool PadZero(const GameSession& game, Pred pred, size_t from) {
+    std::vector<RecordLine> lines = game.Lines();
+    for (size_t i = lines.size(); i-- > from;) {
+        if (lines[i].word == "pad=0") return pred(lines[i], 0);
+    }
+    return false;
 }
 bool Forwarded(const RecordLine& l, int) {
     return l.Number("rc") == ERROR_SUCCESS && l.Number("packet") == 0 && l.Value("buttons") == "0000";
@@ -80,8 +68,10 @@ TEST_F(GamePads, MappingOnServesTheVirtualPadsAndOffGivesTheRealOnesBack) {
     ASSERT_TRUE(host.Complete());
     ASSERT_TRUE(host.API_BeginOrv());
     ASSERT_GE(host.API_AddProfile(L"e2e", L"main", 0, 0, 0, 100, 100, 0, 0, L"", L"", L"", L""), 0);
+    ASSERT_GE(host.API_AddPage(L"e2e", L"main", 0, 0, 0, 0, 0, 0, 0), 0);
     ASSERT_TRUE(host.API_SetProfile(L"e2e"));
-    ASSERT_TRUE(MarkPads());
+    // No function takes button 1: it passes through to the virtual pad.
+    ASSERT_TRUE(driver.SetButton(0, 1, true));
     struct Step {
         int control;  // -1: none, the engine just started
         bool served;
@@ -93,9 +83,9 @@ TEST_F(GamePads, MappingOnServesTheVirtualPadsAndOffGivesTheRealOnesBack) {
         if (s.control >= 0) {
             ASSERT_TRUE(host.API_ControlOrv(s.control));
         }
-        EXPECT_TRUE(WaitFor([&] { return s.served ? game.AllPads(Served, from) : game.AllPads(Forwarded, from); }));
+        EXPECT_TRUE(WaitFor([&] { return s.served ? PadZero(game, Served, from) : PadZero(game, Forwarded, from); }));
     }
     size_t from = game.LineCount();
     ASSERT_TRUE(host.API_EndOrv());
-    EXPECT_TRUE(WaitFor([&] { return game.AllPads(Forwarded, from); })) << "the engine is gone";
+    EXPECT_TRUE(WaitFor([&] { return PadZero(game, Forwarded, from); })) << "the engine is gone";
 }

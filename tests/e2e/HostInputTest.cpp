@@ -1,7 +1,7 @@
 // The shipped OrvaneRun.dll reading the virtual controllers: loaded by a
 // host from a folder that holds the test-double dinput8.dll, it enumerates
-// them and, in preview (the state right after Begin), reports their input to
-// the host's callbacks.
+// them and, in preview (the host's main window in front), reports their
+// input to the host's callbacks.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -13,11 +13,18 @@
 #include "VJoyDriver.h"
 #include "VJoySection.h"
 #include "support/ChildProcess.h"
+#include "support/HostWindow.h"
 #include "support/OrvaneHost.h"
 #include "support/WaitFor.h"
 
 namespace {
 // The product GUID text the engine reports: VID and PID in Data1, "PIDVID".
+// Preview follows the foreground: the host's main window must be in front.
+void HostInFront(OrvaneHost& host, HostWindow& window) {
+    host.API_SetMainHWND(window.Window());
+    ASSERT_TRUE(window.Front());
+}
+
 std::wstring ProductGuidText(uint16_t vid, uint16_t pid) {
     wchar_t text[64];
     swprintf(text, 64, L"{%04X%04X-0000-0000-0000-504944564944}", pid, vid);
@@ -40,12 +47,14 @@ protected:
     // Begin with `count` virtual controllers, reports on.
     void BeginWith(int count) {
         ASSERT_TRUE(driver.SetDeviceCount(count));
+        HostInFront(*host, window);
         ASSERT_TRUE(host->API_BeginOrv());
         ASSERT_EQ(host->API_GetJoystickCount(), count);
         ASSERT_TRUE(host->API_ReportOrv(1));
     }
 
     VJoyDriver driver;
+    HostWindow window{{0, 0, 320, 240}};
     std::unique_ptr<OrvaneHost> host;
 };
 }  // namespace
@@ -143,6 +152,7 @@ TEST_F(HostInput, EachControllerReportsUnderTheIdItsAssignmentGave) {
 TEST_F(HostInput, SwitchingTheMappingOffReportsRestAndOnReportsTheHeldButtonsAgain) {
     BeginWith(1);
     ASSERT_GE(host->API_AddProfile(L"e2e", L"main", 0, 0, 0, 100, 100, 0, 0, L"", L"", L"", L""), 0);
+    ASSERT_GE(host->API_AddPage(L"e2e", L"main", 0, 0, 0, 0, 0, 0, 0), 0);
     ASSERT_TRUE(host->API_SetProfile(L"e2e"));
     ASSERT_TRUE(driver.SetButton(0, 3, true));
     ASSERT_TRUE(WaitFor([] { return Events().AnyButton([](const ButtonEvent& e) { return e.mask == 4u; }); }));
@@ -162,6 +172,7 @@ TEST_F(HostInput, StickMovesReachOnXYZRotAndOnPairScaledByTheAssignment) {
     // profile with multiplier 100 % and no second-stage dead zone.
     ASSERT_TRUE(host->API_SetAssignJoyLimit(0, 0, 1, 99, 100, 0, 0));
     ASSERT_GE(host->API_AddProfile(L"e2e", L"main", 0, 0, 0, 100, 100, 0, 0, L"", L"", L"", L""), 0);
+    ASSERT_GE(host->API_AddPage(L"e2e", L"main", 0, 0, 0, 0, 0, 0, 0), 0);
     ASSERT_TRUE(host->API_SetProfile(L"e2e"));
     struct Row {
         int32_t x, y, rx;
@@ -271,6 +282,8 @@ TEST(HostInputPlayer, AScriptPlayedByVJoyPlayReachesTheHost) {
         OrvaneHost host;
         ASSERT_TRUE(host.Complete());
         RegisterRecorders(host);
+        HostWindow window{{0, 0, 320, 240}};
+        HostInFront(host, window);
         ASSERT_TRUE(host.API_BeginOrv());
         ASSERT_EQ(host.API_GetJoystickCount(), 1);
         ASSERT_TRUE(host.API_ReportOrv(1));

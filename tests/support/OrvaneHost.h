@@ -24,6 +24,9 @@ struct OrvaneHost {
         ORV_RESOLVE(API_SetAssignJoyLimit);
         ORV_RESOLVE(API_AddProfile);
         ORV_RESOLVE(API_SetProfile);
+        ORV_RESOLVE(API_AddPage);
+        ORV_RESOLVE(API_AddFunction);
+        ORV_RESOLVE(API_SetMainHWND);
         ORV_RESOLVE(SetCBOnStatus);
         ORV_RESOLVE(SetCBOnXYZRot);
         ORV_RESOLVE(SetCBOnPair);
@@ -42,7 +45,7 @@ struct OrvaneHost {
     bool Complete() const {
         return dll && API_BeginOrv && API_EndOrv && API_ControlOrv && API_ReportOrv && API_GetJoystickCount &&
                API_GetJoystickInf && API_UpdateJoystick && API_SetAssignJoyLimit && API_AddProfile &&
-               API_SetProfile && SetCBOnStatus && SetCBOnXYZRot && SetCBOnPair && SetCBOnPov && SetCBOnButton &&
+               API_SetProfile && API_AddPage && API_AddFunction && API_SetMainHWND && SetCBOnStatus && SetCBOnXYZRot && SetCBOnPair && SetCBOnPov && SetCBOnButton &&
                SetCBOnSliderTrigger;
     }
 
@@ -57,6 +60,9 @@ struct OrvaneHost {
     decltype(&::API_SetAssignJoyLimit) API_SetAssignJoyLimit = nullptr;
     decltype(&::API_AddProfile) API_AddProfile = nullptr;
     decltype(&::API_SetProfile) API_SetProfile = nullptr;
+    decltype(&::API_AddPage) API_AddPage = nullptr;
+    decltype(&::API_AddFunction) API_AddFunction = nullptr;
+    decltype(&::API_SetMainHWND) API_SetMainHWND = nullptr;
     decltype(&::SetCBOnStatus) SetCBOnStatus = nullptr;
     decltype(&::SetCBOnXYZRot) SetCBOnXYZRot = nullptr;
     decltype(&::SetCBOnPair) SetCBOnPair = nullptr;
