@@ -102,17 +102,30 @@ TEST_F(ForegroundEngine, PreviewFollowsTheHostsMainWindowAndHostLikePrograms) {
         const char* what;
         std::function<testing::AssertionResult()> bring;
         bool preview;
+        FrontApp* other;  // a different program, to start a retry from
     } steps[] = {
-        {"another program", [&] { return Bring(b); }, false},
-        {"the host's main window", [&] { return Bring(*hostMain); }, true},
-        {"another program again", [&] { return Bring(a); }, false},
-        {"another top-level window of the host", [&] { return Bring(*hostOther); }, false},
-        {"a program named like a development environment", [&] { return Bring(devenv); }, true},
-        {"another program after it", [&] { return Bring(b); }, false},
+        {"another program", [&] { return Bring(b); }, false, &a},
+        {"the host's main window", [&] { return Bring(*hostMain); }, true, &a},
+        {"another program again", [&] { return Bring(a); }, false, &b},
+        {"another top-level window of the host", [&] { return Bring(*hostOther); }, false, &a},
+        {"a program named like a development environment", [&] { return Bring(devenv); }, true, &a},
+        {"another program after it", [&] { return Bring(b); }, false, &a},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
-        ASSERT_TRUE(step.bring());
+        // Under Xvfb without a window manager, bringing one window of a
+        // program forward can put another of its windows in front for a
+        // moment; a check that lands then reports that program with the
+        // wrong window, and the settled window of the same program is not
+        // reported again. Such a transition is retried from another program.
+        bool settled = false;
+        for (int attempt = 0; attempt < 3 && !settled; ++attempt) {
+            if (attempt > 0) ASSERT_TRUE(Bring(*step.other));
+            settled = step.bring() && PumpWaitFor([&] {
+                return engine.preview == step.preview && engine.keyMse.IsPreview() == step.preview;
+            }, 3000);
+        }
+        EXPECT_TRUE(settled);
         EXPECT_EQ(engine.preview, step.preview);
         EXPECT_EQ(engine.keyMse.IsPreview(), step.preview);
     }
