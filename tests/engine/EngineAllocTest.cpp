@@ -7,10 +7,9 @@
 #include <new>
 
 #include "EngineHarness.h"
+#include "support/CountingNew.h"
 
 namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
 
 class QuietHost final : public EngineHost {
 public:
@@ -29,14 +28,6 @@ public:
 };
 }  // namespace
 
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    if (g_counting) ++g_allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace harness;
 

@@ -7,21 +7,11 @@
 #include <new>
 
 #include "MovingSticks.h"
+#include "support/CountingNew.h"
 
 namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
 }  // namespace
 
-// Replaces the global allocator: free() does release what malloc() gave.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(size_t size) {
-    if (g_counting) ++g_allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 TEST(PollAllocation, PollingMovingJoysticksAllocatesNothing) {
     FakeWorld world;
