@@ -120,7 +120,9 @@ TEST_F(ForegroundEngine, PreviewFollowsTheHostsMainWindowAndHostLikePrograms) {
         // reported again. Such a transition is retried from another program.
         bool settled = false;
         for (int attempt = 0; attempt < 3 && !settled; ++attempt) {
-            if (attempt > 0) ASSERT_TRUE(Bring(*step.other));
+            if (attempt > 0) {
+                ASSERT_TRUE(Bring(*step.other));
+            }
             settled = step.bring() && PumpWaitFor([&] {
                 return engine.preview == step.preview && engine.keyMse.IsPreview() == step.preview;
             }, 3000);
