@@ -75,6 +75,10 @@ bool OrvMain::Begin() {
     }
     if (!StartJoystick()) return false;
     started = true;
+    // The watcher's first looks came before `started` and were dropped:
+    // report the window in front now, or preview would hold until it changes.
+    watch.Forget();
+    watch.Wake();
     return true;
 }
 

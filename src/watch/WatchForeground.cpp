@@ -9,6 +9,12 @@ WatchForeground::~WatchForeground() {
 void WatchForeground::OnForeground(std::wstring) {}
 void WatchForeground::OnWindowRect(int32_t, int32_t, int32_t, int32_t) {}
 
+void WatchForeground::Forget() {
+    LockGuard guard(lock_);
+    lastWindow_ = nullptr;
+    lastPath_.clear();
+}
+
 void WatchForeground::ReportRect() {
     const int32_t r[4] = {lastRect_[0], lastRect_[1], lastRect_[2], lastRect_[3]};
     UnlockGuard unlocked(lock_);

@@ -22,6 +22,9 @@ public:
     // One look at the foreground window; the worker runs it on every wake-up
     // and period.
     void CheckForeground();
+    // Forgets the last window and path, so the next look reports the
+    // foreground again even when it has not changed.
+    void Forget();
 
 protected:
     void OnEvent() override { CheckForeground(); }

@@ -18,6 +18,8 @@ if(TARGET OrvanePad)
 endif()
 add_custom_target(e2e_folder ALL DEPENDS ${E2E_COPIES})
 add_dependencies(e2e_folder vjoy_dinput8 vjoy_play target_window game_probe)
+# The demo runs from the same folder.
+add_dependencies(orvane_demo e2e_folder)
 
 function(orvane_e2e_test name)
   cmake_parse_arguments(E "" "" "SOURCES;LIBS;LABELS" ${ARGN})
@@ -54,3 +56,8 @@ if(TARGET OrvanePad)
     LIBS vjoy_driver)
   target_include_directories(test_e2e_pads PRIVATE ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR}/src)
 endif()
+orvane_e2e_test(test_e2e_keys
+  SOURCES e2e/HostKeysTest.cpp
+  LIBS vjoy_driver user32
+  LABELS xvfb)
+target_include_directories(test_e2e_keys PRIVATE ${PROJECT_SOURCE_DIR}/include)

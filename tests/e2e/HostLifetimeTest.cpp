@@ -11,6 +11,7 @@
 #include "HostEvents.h"
 #include "VJoyDriver.h"
 #include "support/ChildProcess.h"
+#include "support/HostWindow.h"
 #include "support/OrvaneHost.h"
 #include "support/WaitFor.h"
 
@@ -20,10 +21,14 @@ TEST(HostLifetimeChild, DISABLED_BeginsPollsAndUnloadsWithoutEnd) {
     VJoyDriver driver;
     ASSERT_TRUE(driver.Open());
     ASSERT_TRUE(driver.SetDeviceCount(2));
+    // Reports flow in preview: the host's main window in front.
+    HostWindow window{{0, 0, 320, 240}};
     {
         OrvaneHost host;
         ASSERT_TRUE(host.Complete());
         RegisterRecorders(host);
+        host.API_SetMainHWND(window.Window());
+        ASSERT_TRUE(window.Front());
         ASSERT_TRUE(host.API_BeginOrv());
         ASSERT_TRUE(host.API_ReportOrv(1));
         ASSERT_TRUE(driver.SetButton(1, 5, true));

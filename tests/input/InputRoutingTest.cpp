@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "FakeInput.h"
+#include "support/HostWindow.h"
 #include "support/WaitFor.h"
 #include "frame/Callbacks.h"
 #include "frame/OrvMain.h"
@@ -230,6 +231,10 @@ TEST_F(InputRouting, ReportSlotCallsTheHostsReportCallback) {
 TEST_F(InputRouting, BeginStartsTheJoysticksAndTheirEventsReachTheHost) {
     world.AddController(L"Stick", 0x00110022);
     world.AddController(L"Wheel", 0x00330044);
+    // Events reach the host in preview: the host's main window in front.
+    HostWindow window{{0, 0, 200, 150}};
+    engine->SetMainWindow(window.Window());
+    ASSERT_TRUE(window.Front());
     ASSERT_TRUE(engine->Begin());
     EXPECT_TRUE(engine->IsStarted());
     EXPECT_EQ(engine->joyInput.GetDeviceCount(), 2);

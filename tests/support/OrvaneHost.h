@@ -33,6 +33,7 @@ struct OrvaneHost {
         ORV_RESOLVE(SetCBOnPov);
         ORV_RESOLVE(SetCBOnButton);
         ORV_RESOLVE(SetCBOnSliderTrigger);
+        ORV_RESOLVE(SetCBOnAction);
 #undef ORV_RESOLVE
     }
     ~OrvaneHost() {
@@ -46,7 +47,7 @@ struct OrvaneHost {
         return dll && API_BeginOrv && API_EndOrv && API_ControlOrv && API_ReportOrv && API_GetJoystickCount &&
                API_GetJoystickInf && API_UpdateJoystick && API_SetAssignJoyLimit && API_AddProfile &&
                API_SetProfile && API_AddPage && API_AddFunction && API_SetMainHWND && SetCBOnStatus && SetCBOnXYZRot && SetCBOnPair && SetCBOnPov && SetCBOnButton &&
-               SetCBOnSliderTrigger;
+               SetCBOnSliderTrigger && SetCBOnAction;
     }
 
     HMODULE dll;
@@ -69,4 +70,5 @@ struct OrvaneHost {
     decltype(&::SetCBOnPov) SetCBOnPov = nullptr;
     decltype(&::SetCBOnButton) SetCBOnButton = nullptr;
     decltype(&::SetCBOnSliderTrigger) SetCBOnSliderTrigger = nullptr;
+    decltype(&::SetCBOnAction) SetCBOnAction = nullptr;
 };
