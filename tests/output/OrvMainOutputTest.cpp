@@ -21,6 +21,10 @@ TEST(OrvMainOutput, EndLeavesNothingHeldOrQueued) {
     // counts move as they would.
     OrvMain engine;
     ASSERT_TRUE(engine.Begin());
+    // Preview must stay on: the foreground watcher would move it with
+    // whatever window a test before this one left in front.
+    engine.watch.Stop(1000);
+    engine.keyMse.SetPreview(true);
     static const char owners[2] = {};
     const uint8_t keys[4] = {VK_SHIFT, 'Q', 0, 0};
     const bool buttons[5] = {false, true, false, false, false};
