@@ -111,6 +111,9 @@ private:
     void DisarmLocked();
     void Tick();
     bool Processing() const { return running && armed; }
+    // Whether a function of stick `stick` (0 left, 1 right; its axes or
+    // its pair directions) is active for joyId.
+    bool StickActive(int stick, int32_t joyId) const;
     // The page filter of the stick elements: whether pair `pair` of the
     // element's page for joyId is off (axes) or on (pairs).
     static bool PairOff(const Page& page, int pair) { return page.pairMode[pair] == ::PairOff; }

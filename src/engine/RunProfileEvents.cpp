@@ -12,6 +12,16 @@ bool ValidJoy(int32_t joyId) { return joyId >= -1 && joyId <= 3; }
 
 }  // namespace
 
+bool RunProfile::StickActive(int stick, int32_t joyId) const {
+    const int lists[3] = {kPair0 + stick, stick == 0 ? kX : kRx, stick == 0 ? kY : kRy};
+    for (int list : lists)
+        for (const ElementTrigger* e : classLists[list]) {
+            const PadState& s = e->GroupState(joyId);
+            if (s.active && s.source == joyId) return true;
+        }
+    return false;
+}
+
 void RunProfile::OnXYZRot(int32_t joyId, int32_t x, int32_t y, int32_t z, int32_t rx, int32_t ry, int32_t rz) {
     LockGuard guard(lock);
     if (!Processing()) return;
@@ -30,6 +40,11 @@ void RunProfile::OnXYZRot(int32_t joyId, int32_t x, int32_t y, int32_t z, int32_
                 if (c == kRx || c == kRy) right = right || consumed;
             }
         }
+        // The axis and the pair event both carry each stick, and either may
+        // come without the other: a stick stays off the pad while any of its
+        // functions, axes or directions, is active.
+        left = left || StickActive(0, joyId);
+        right = right || StickActive(1, joyId);
     }
     padMap.WriteThumbs(joyId, left ? 0 : x, left ? 0 : y, right ? 0 : rx, right ? 0 : ry);
 }
@@ -49,6 +64,7 @@ void RunProfile::OnPair(int32_t joyId, int32_t x0, int32_t y0, int32_t x1, int32
                 if (e->OnStick(joyId, pair == 0, xs[pair], ys[pair], angles[pair], lengths[pair]))
                     consumed[pair] = true;
             }
+            consumed[pair] = consumed[pair] || StickActive(pair, joyId);
         }
     }
     padMap.WriteThumbs(joyId, consumed[0] ? 0 : x0, consumed[0] ? 0 : y0, consumed[1] ? 0 : x1,

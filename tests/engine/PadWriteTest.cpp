@@ -64,6 +64,39 @@ TEST_F(PadWrites, PairsWriteTheirCoordinatesUnlessConsumed) {
     EXPECT_EQ(host.Playing(), std::multiset<std::string>({"R"}));
 }
 
+// Both the axis and the pair event carry each stick, and each may come
+// without the other (the input re-reports deflected axes; the pair event
+// comes only when the direction moves): a stick with an active function stays
+// off the pad whichever event writes last.
+TEST_F(PadWrites, AStickWithAnActiveFunctionStaysOffThePadThroughEitherEvent) {
+    Page& page = build.AddPage(L"main", PageWords{static_cast<uint32_t>(-1), PairWord(1, 90, 45), 0, 0, 0, 0, 0});
+    build.AddKeys(page, trigger::kPair0 | trigger::kRight, Act::Keys(), {"R"});   // left stick: a pair
+    build.AddKeys(page, trigger::kAxisRx | trigger::kPositive, Act::Keys(), {"X"});  // right stick: axes
+    ASSERT_TRUE(Load());
+    engine.OnXYZRot(0, 700, 0, 0, 0, 0, 0);
+    engine.OnPair(0, 700, 0, 0, 0, 0, 0, 700, 0, 0, 0);  // right: consumed
+    engine.OnXYZRot(0, 700, 0, 0, 0, 0, 0);               // re-report of the held stick
+    PadSlot s = Slot(0);
+    EXPECT_EQ(s.thumbLX, 0);
+    EXPECT_EQ(host.Playing(), std::multiset<std::string>({"R"}));
+
+    engine.OnXYZRot(0, 700, 0, 0, 600, 300, 0);           // Rx consumed by its axis function
+    engine.OnPair(0, 700, 0, 600, 300, 0, 0, 700, 265, 0, 670);
+    s = Slot(0);
+    EXPECT_EQ(s.thumbRX, 0);
+    EXPECT_EQ(s.thumbRY, 0);
+    EXPECT_EQ(host.Playing(), std::multiset<std::string>({"R", "X"}));
+
+    engine.OnPair(0, 0, 600, 0, 0, 900, 0, 600, 0, 0, 0);  // down: nothing bound, R released
+    engine.OnXYZRot(0, 0, 600, 0, 0, 0, 0);                // Rx released
+    s = Slot(0);
+    EXPECT_EQ(s.thumbLY, 600);
+    EXPECT_EQ(s.thumbRX, 0);
+    EXPECT_TRUE(host.Playing().empty());
+    engine.OnPair(0, 0, 600, -400, 0, 900, 0, 600, 1800, 0, 400);  // Rx negative half: unbound
+    EXPECT_EQ(Slot(0).thumbRX, -400);
+}
+
 TEST_F(PadWrites, SlidersNeverWriteNegativeTriggers) {
     build.AddKeys(build.AddPage(L"main"), trigger::kSlider1 | trigger::kPositive, Act::Keys(), {"S"});
     ASSERT_TRUE(Load());

@@ -5,7 +5,12 @@
 // window received and what a game with OrvanePad read from the virtual pad,
 // and finally the live values the host itself received in preview.
 //
-//   orvane_demo [scenario file]     (default: demo.txt beside the program)
+//   orvane_demo [--profile FILE] [--scenario FILE] [--live SECONDS]
+//
+// Without --profile the built-in sample profile (sample-profile.txt) is used;
+// without --scenario demo.txt beside the program is played on the virtual
+// controller. --live skips the virtual controller and the scenario and maps
+// the real controllers for that many seconds.
 #include <windows.h>
 
 #include <algorithm>
@@ -17,6 +22,7 @@
 #include <vector>
 
 #include "DemoRecords.h"
+#include "ProfileScript.h"
 #include "VJoyDriver.h"
 #include "VJoyScript.h"
 #include "orvane/OrvaneRun.h"
@@ -110,22 +116,32 @@ struct Engine {
     decltype(&API_AddPage) AddPage = nullptr;
     decltype(&API_AddFunction) AddFunction = nullptr;
     decltype(&API_AddProcess) AddProcess = nullptr;
+    decltype(&API_SetAssignJoyLimit) SetAssignJoyLimit = nullptr;
+    decltype(&API_UpdateAssignJoyFunc) UpdateAssignJoyFunc = nullptr;
+    decltype(&API_UpdateAssignJoyPair) UpdateAssignJoyPair = nullptr;
+    decltype(&API_InitialProfile) InitialProfile = nullptr;
     decltype(&API_SetProfile) SetProfile = nullptr;
     decltype(&API_GetJoystickCount) JoystickCount = nullptr;
+
+    template <class Fn>
+    bool Bind(Fn& fn, const char* name) {
+        fn = Get<Fn>(dll, name);
+        return fn != nullptr;
+    }
 
     bool Load() {
         dll = LoadLibraryW(L"OrvaneRun.dll");
         if (!dll) return false;
-        Begin = Get<decltype(Begin)>(dll, "API_BeginOrv");
-        End = Get<decltype(End)>(dll, "API_EndOrv");
-        Report = Get<decltype(Report)>(dll, "API_ReportOrv");
-        SetMainHWND = Get<decltype(SetMainHWND)>(dll, "API_SetMainHWND");
-        AddProfile = Get<decltype(AddProfile)>(dll, "API_AddProfile");
-        AddPage = Get<decltype(AddPage)>(dll, "API_AddPage");
-        AddFunction = Get<decltype(AddFunction)>(dll, "API_AddFunction");
-        AddProcess = Get<decltype(AddProcess)>(dll, "API_AddProcess");
-        SetProfile = Get<decltype(SetProfile)>(dll, "API_SetProfile");
-        JoystickCount = Get<decltype(JoystickCount)>(dll, "API_GetJoystickCount");
+        bool ok = Bind(Begin, "API_BeginOrv") && Bind(End, "API_EndOrv") && Bind(Report, "API_ReportOrv") &&
+                  Bind(SetMainHWND, "API_SetMainHWND") && Bind(AddProfile, "API_AddProfile") &&
+                  Bind(AddPage, "API_AddPage") && Bind(AddFunction, "API_AddFunction") &&
+                  Bind(AddProcess, "API_AddProcess") && Bind(SetAssignJoyLimit, "API_SetAssignJoyLimit") &&
+                  Bind(UpdateAssignJoyFunc, "API_UpdateAssignJoyFunc") &&
+                  Bind(UpdateAssignJoyPair, "API_UpdateAssignJoyPair") &&
+                  Bind(InitialProfile, "API_InitialProfile") && Bind(SetProfile, "API_SetProfile") &&
+                  Bind(JoystickCount, "API_GetJoystickCount");
+        if (!ok) return false;
+        // Callbacks before Begin: the first status texts come from Begin itself.
         Get<void (*)(OrvOnStatus)>(dll, "SetCBOnStatus")(OnStatus);
         Get<void (*)(OrvOnDeviceChange)>(dll, "SetCBOnDeviceChange")(OnDeviceChange);
         Get<void (*)(OrvOnProfilePage)>(dll, "SetCBOnProfilePage")(OnProfilePage);
@@ -137,69 +153,58 @@ struct Engine {
         Get<void (*)(OrvOnButton)>(dll, "SetCBOnButton")(OnButton);
         Get<void (*)(OrvOnAction)>(dll, "SetCBOnAction")(OnAction);
         Get<void (*)(OrvOnLaunch)>(dll, "SetCBOnLaunch")(OnLaunch);
-        return Begin && End && Report && SetMainHWND && AddProfile && AddPage && AddFunction && AddProcess &&
-               SetProfile && JoystickCount;
+        return true;
+    }
+
+    // One configuration call of a profile file; true when the export
+    // reports success (an index for the Add calls, 1 for the others).
+    bool Apply(const ProfileCall& c) {
+        const std::vector<ProfileArg>& a = c.args;
+        auto s = [&](size_t i) { return a[i].text.c_str(); };
+        auto n = [&](size_t i) { return a[i].value; };
+        if (c.name == "AddProfile")
+            return AddProfile(s(0), s(1), n(2), n(3), n(4), n(5), n(6), n(7), n(8), s(9), s(10), s(11), s(12)) >= 0;
+        if (c.name == "AddPage") return AddPage(s(0), s(1), n(2), n(3), n(4), n(5), n(6), n(7), n(8)) >= 0;
+        if (c.name == "AddFunction")
+            return AddFunction(s(0), s(1), n(2), n(3), n(4), n(5), n(6), n(7), n(8), n(9), n(10)) >= 0;
+        if (c.name == "AddProcess") return AddProcess(s(0), s(1), s(2)) >= 0;
+        if (c.name == "SetAssignJoyLimit") return SetAssignJoyLimit(n(0), n(1), n(2), n(3), n(4), n(5), n(6));
+        if (c.name == "UpdateAssignJoyFunc") return UpdateAssignJoyFunc(n(0), n(1), n(2));
+        if (c.name == "UpdateAssignJoyPair") return UpdateAssignJoyPair(n(0), n(1), n(2), n(3));
+        if (c.name == "InitialProfile") return InitialProfile(s(0));
+        if (c.name == "SetProfile") return SetProfile(s(0));
+        return false;
     }
 };
 
-constexpr const wchar_t* kProfile = L"demo";
-const int32_t kKeys = static_cast<int32_t>(ORV_ACTION_KIND(ORV_KIND_KEYS));
-const int32_t kMouse = static_cast<int32_t>(ORV_ACTION_KIND(ORV_KIND_MOUSE));
+// The built-in sample, the same text as sample-profile.txt.
+const char kSampleProfile[] =
+#include "SampleProfile.inc"
+    ;
 
-bool AddKey(Engine& e, const wchar_t* page, uint32_t code, uint32_t keys, uint32_t extra = 0, uint32_t links = 0) {
-    return e.AddFunction(kProfile, page, static_cast<int32_t>(code), kKeys | static_cast<int32_t>(extra),
-                         static_cast<int32_t>(links), static_cast<int32_t>(keys), 0, 0, ORV_NO_POSITION, 0, 0) >= 0;
-}
-bool AddMove(Engine& e, const wchar_t* page, uint32_t code, int dx, int dy) {
-    return e.AddFunction(kProfile, page, static_cast<int32_t>(code), kMouse, 0,
-                         static_cast<int32_t>(ORV_MOUSE_BLOCK(dx, dy, 0, 0)), 0, 0, ORV_NO_POSITION, 0, 0) >= 0;
+bool ReadText(const std::wstring& path, std::string& text) {
+    std::ifstream in(path.c_str(), std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    text = all.str();
+    return static_cast<bool>(in);
 }
 
-// The sample profile, the one the scenario plays against:
-//   page "main" (pad 0 for the game): left stick as a four-way pair on
-//   W/A/S/D, right stick moves the mouse, button 2 the chord Shift+K,
-//   button 3 E, button 1 J (with modifier button 5 held: M), slider 0 past
-//   half F, hat up/right the arrow keys, button 6 switches to page "alt"
-//   while held; everything else passes through to the virtual pad.
-//   page "alt": the left stick on the arrow keys instead.
-bool BuildSample(Engine& e, const std::wstring& targetPath) {
-    const uint32_t fourWay = ORV_PAIR_WORD(90, 0, ORV_PAIR_MODE_SECTOR_WIDE);
-    if (e.AddProfile(kProfile, L"main", 0, 0, 0, 100, 100, 0, 0, L"", L"", L"", L"") < 0) return false;
-    const int32_t threshold = static_cast<int32_t>(ORV_THRESHOLD_WORD(50, 0));
-    if (e.AddPage(kProfile, L"main", 0, static_cast<int32_t>(fourWay), 0, 0, 0, threshold, 0) < 0) return false;
-    if (e.AddPage(kProfile, L"alt", 0, static_cast<int32_t>(fourWay), 0, 0, 0, threshold, 0) < 0) return false;
-    const uint32_t subs[4] = {ORV_SUB_UP, ORV_SUB_LEFT, ORV_SUB_DOWN, ORV_SUB_RIGHT};
-    const uint8_t wasd[4] = {'W', 'A', 'S', 'D'};
-    const uint8_t arrows[4] = {VK_UP, VK_LEFT, VK_DOWN, VK_RIGHT};
-    bool ok = true;
-    for (int i = 0; i < 4; ++i) {
-        ok = ok && AddKey(e, L"main", ORV_TRIGGER(ORV_CLASS_PAIR0, subs[i]), ORV_KEYS(wasd[i], 0, 0, 0));
-        ok = ok && AddKey(e, L"alt", ORV_TRIGGER(ORV_CLASS_PAIR0, subs[i]), ORV_KEYS(arrows[i], 0, 0, 0));
+// Builds the profile through the exports, one call per line.
+bool ApplyProfile(Engine& e, const std::string& text, const std::wstring& folder, const std::wstring& source) {
+    std::vector<ProfileCall> calls;
+    std::string error;
+    if (!ParseProfileScript(text, folder, calls, error)) {
+        wprintf(L"cannot read the profile %ls: %hs\n", source.c_str(), error.c_str());
+        return false;
     }
-    ok = ok && AddMove(e, L"main", ORV_TRIGGER(ORV_CLASS_RX, ORV_SUB_POSITIVE), 8, 0);
-    ok = ok && AddMove(e, L"main", ORV_TRIGGER(ORV_CLASS_RX, ORV_SUB_NEGATIVE), -8, 0);
-    ok = ok && AddMove(e, L"main", ORV_TRIGGER(ORV_CLASS_RY, ORV_SUB_POSITIVE), 0, 8);
-    ok = ok && AddMove(e, L"main", ORV_TRIGGER(ORV_CLASS_RY, ORV_SUB_NEGATIVE), 0, -8);
-    ok = ok && AddKey(e, L"main", ORV_BUTTON(2), ORV_KEYS(VK_SHIFT, 'K', 0, 0));
-    ok = ok && AddKey(e, L"main", ORV_BUTTON(3), ORV_KEYS('E', 0, 0, 0));
-    ok = ok && AddKey(e, L"main", ORV_BUTTON(1), ORV_KEYS('J', 0, 0, 0));
-    ok = ok && AddKey(e, L"main", ORV_BUTTON(1), ORV_KEYS('M', 0, 0, 0), ORV_ACTION_MODIFIER1,
-                      ORV_LINK_WORD(5, 0, 0, 0));
-    ok = ok && AddKey(e, L"main", ORV_TRIGGER(ORV_CLASS_SLIDER0, ORV_SUB_POSITIVE), ORV_KEYS('F', 0, 0, 0),
-                      ORV_ACTION_THRESHOLD1);
-    ok = ok && AddKey(e, L"main", ORV_TRIGGER(ORV_CLASS_HAT0, ORV_SUB_UP), ORV_KEYS(VK_UP, 0, 0, 0));
-    ok = ok && AddKey(e, L"main", ORV_TRIGGER(ORV_CLASS_HAT0, ORV_SUB_RIGHT), ORV_KEYS(VK_RIGHT, 0, 0, 0));
-    // The page switch acts at step 0, the press; the release returns.
-    ok = ok && e.AddFunction(kProfile, L"main", static_cast<int32_t>(ORV_BUTTON(6)),
-                             static_cast<int32_t>(ORV_ACTION_KIND(ORV_KIND_KEYS) | ORV_ACTION_SPECIAL(ORV_SPECIAL_PAGE) |
-                                                  ORV_ACTION_SPECIAL_STEP(1)),
-                             static_cast<int32_t>(ORV_LINK_WORD(0, 0, 0, 1)), 0, 0, 0, ORV_NO_POSITION, 0, 0) >= 0;
-    ok = ok && e.AddFunction(kProfile, L"alt", static_cast<int32_t>(ORV_BUTTON(6)),
-                             static_cast<int32_t>(ORV_ACTION_KIND(ORV_KIND_KEYS) | ORV_ACTION_MODE(ORV_MODE_ON_RELEASE) |
-                                                  ORV_ACTION_SPECIAL(ORV_SPECIAL_PAGE) | ORV_ACTION_SPECIAL_STEP(1)),
-                             static_cast<int32_t>(ORV_LINK_WORD(0, 0, 0, 0)), 0, 0, 0, ORV_NO_POSITION, 0, 0) >= 0;
-    ok = ok && e.AddProcess(targetPath.c_str(), L"Target window", kProfile) >= 0;
-    return ok && e.SetProfile(kProfile);
+    for (const ProfileCall& c : calls)
+        if (!e.Apply(c)) {
+            wprintf(L"%ls line %d: %hs was refused\n", source.c_str(), c.line, c.name.c_str());
+            return false;
+        }
+    wprintf(L"  profile from %ls: %u calls\n", source.c_str(), static_cast<unsigned>(calls.size()));
+    return true;
 }
 
 std::wstring Folder() {
@@ -221,36 +226,123 @@ bool ReadScript(const std::wstring& path, std::vector<VJoyStep>& steps) {
     return true;
 }
 
+// A step as the timeline shows it.
+std::string Describe(const VJoyStep& step) {
+    static const char* const axes[] = {"x", "y", "z", "rx", "ry", "rz", "slider0", "slider1"};
+    std::string text;
+    for (const VJoyChange& c : step.changes) {
+        if (!text.empty()) text += ", ";
+        switch (c.kind) {
+        case VJoyChange::kDevices: text += "controllers=" + std::to_string(c.value); break;
+        case VJoyChange::kButton: text += "button " + std::to_string(c.index) + (c.value ? " down" : " up"); break;
+        case VJoyChange::kAxis: text += std::string(axes[c.index & 7]) + "=" + std::to_string(c.value); break;
+        case VJoyChange::kPov:
+            text += "pov" + std::to_string(c.index) + "=" + (c.value < 0 ? std::string("centre") : std::to_string(c.value));
+            break;
+        case VJoyChange::kCentre: text += "all at rest"; break;
+        }
+    }
+    return text;
+}
+
 // Plays steps while handling this thread's messages, so the host's window
-// stays responsive in front.
-void PlayPumping(VJoyDriver& driver, const std::vector<VJoyStep>& steps) {
+// stays responsive in front; records when each step was applied.
+void PlayPumping(VJoyDriver& driver, const std::vector<VJoyStep>& steps, std::vector<Line>* played = nullptr) {
     DWORD start = GetTickCount();
     for (const VJoyStep& step : steps) {
         while (GetTickCount() - start < step.timeMs) {
             MSG msg;
             while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-            Sleep(5);
+            DWORD left = step.timeMs - (GetTickCount() - start);
+            Sleep(left < 5 ? left : 5);
         }
         ApplyVJoyStep(driver, step);
+        if (played) played->push_back({GetTickCount() - startTick, Describe(step)});
     }
 }
 }  // namespace
 
+struct Options {
+    std::wstring profile;   // empty: the built-in sample
+    std::wstring scenario;  // empty: demo.txt beside the program
+    long liveSeconds = -1;  // >= 0: real controllers, no scenario
+};
+
+bool ParseOptions(int argc, wchar_t** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        std::wstring a = argv[i];
+        bool hasValue = i + 1 < argc;
+        if (a == L"--profile" && hasValue) {
+            o.profile = argv[++i];
+        } else if (a == L"--scenario" && hasValue) {
+            o.scenario = argv[++i];
+        } else if (a == L"--live" && hasValue) {
+            wchar_t* end = nullptr;
+            o.liveSeconds = std::wcstol(argv[++i], &end, 10);
+            if (*end || o.liveSeconds < 0) return false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool LoadProfile(Engine& engine, const Options& o, const std::wstring& folder) {
+    std::string text = kSampleProfile;
+    std::wstring source = L"the built-in sample";
+    if (!o.profile.empty()) {
+        source = o.profile;
+        if (!ReadText(o.profile, text)) {
+            wprintf(L"cannot read the profile file %ls\n", o.profile.c_str());
+            return false;
+        }
+    }
+    return ApplyProfile(engine, text, folder, source);
+}
+
+// Real controllers: the engine maps whatever is attached while the bound
+// program is in front, and the host prints what it is told.
+int RunLive(Engine& engine, const Options& o, const std::wstring& folder) {
+    wprintf(L"Starting the engine\n");
+    if (!engine.Begin()) return 1;
+    engine.Report(1);
+    wprintf(L"  %d controller(s)\n", engine.JoystickCount());
+    if (!LoadProfile(engine, o, folder)) {
+        engine.End();
+        return 1;
+    }
+    wprintf(L"Mapping for %ld s: bring a bound program to the front and use the controller\n", o.liveSeconds);
+    PumpFor(static_cast<DWORD>(o.liveSeconds) * 1000);
+    engine.End();
+    FreeLibrary(engine.dll);
+    wprintf(L"Done\n");
+    return 0;
+}
+
 int wmain(int argc, wchar_t** argv) {
     startTick = GetTickCount();
     std::wstring folder = Folder();
-    std::vector<VJoyStep> scenario;
-    if (!ReadScript(argc > 1 ? argv[1] : folder + L"demo.txt", scenario)) return 1;
-    VJoyDriver driver;
-    if (!driver.Open() || !driver.SetDeviceCount(1)) {
-        wprintf(L"cannot publish the virtual controller\n");
-        return 1;
+    Options options;
+    if (!ParseOptions(argc, argv, options)) {
+        wprintf(L"usage: orvane_demo [--profile FILE] [--scenario FILE] [--live SECONDS]\n");
+        return 2;
     }
     Engine engine;
     if (!engine.Load()) {
         wprintf(L"cannot load OrvaneRun.dll or one of its exports (error %lu)\n", GetLastError());
         return 1;
     }
+    if (options.liveSeconds >= 0) return RunLive(engine, options, folder);
+
+    std::vector<VJoyStep> scenario;
+    if (!ReadScript(options.scenario.empty() ? folder + L"demo.txt" : options.scenario, scenario)) return 1;
+    VJoyDriver driver;
+    if (!driver.Open() || !driver.SetDeviceCount(1)) {
+        wprintf(L"cannot publish the virtual controller\n");
+        return 1;
+    }
+    // The target's and the game's records count from the demo's start.
+    SetEnvironmentVariableW(L"ORVANE_RECORD_EPOCH", std::to_wstring(startTick).c_str());
     Child target, game;
     std::wstring targetRecord = TempPath(L"target"), gameRecord = TempPath(L"game");
     if (!game.Start(L"\"" + folder + L"game_probe.exe\" \"" + gameRecord + L"\" --ms 40000") ||
@@ -262,15 +354,15 @@ int wmain(int argc, wchar_t** argv) {
     if (!engine.Begin()) return 1;
     engine.Report(1);
     wprintf(L"  %d controller(s)\n", engine.JoystickCount());
-    if (!BuildSample(engine, folder + L"target_window.exe")) {
-        wprintf(L"cannot build the sample profile\n");
+    if (!LoadProfile(engine, options, folder)) {
         engine.End();
         return 1;
     }
     HWND front = WaitForRecordWindow(targetRecord);
     wprintf(L"Playing the scenario (%u steps) with the target window in front\n",
             static_cast<unsigned>(scenario.size()));
-    PlayVJoyScript(driver, scenario);
+    std::vector<Line> played;
+    PlayPumping(driver, scenario, &played);
     driver.Centre(0);
     Sleep(300);
 
@@ -300,9 +392,8 @@ int wmain(int argc, wchar_t** argv) {
     target.Wait(5000);
     game.Kill();
 
-    wprintf(L"\nTimeline (ms since each program started)\n");
-    PrintTimeline(ReadLines(targetRecord), ReadLines(gameRecord), target.StartTick() - startTick,
-                  game.StartTick() - startTick);
+    wprintf(L"\nTimeline (ms since the demo started)\n");
+    PrintTimeline(played, ReadLines(targetRecord), ReadLines(gameRecord), 0, 0);
     wprintf(L"\nLive values the host received in preview\n");
     for (const std::string& l : live) wprintf(L"  %hs\n", l.c_str());
     DeleteFileW(targetRecord.c_str());

@@ -139,17 +139,45 @@ private:
     HWND window_ = nullptr;
 };
 
-// One merged timeline: key and mouse lines of the target, pad 0 of the game
-// (the pad the sample profile drives), on the demo's clock.
-inline void PrintTimeline(const std::vector<Line>& target, const std::vector<Line>& game, DWORD targetOffset,
-                          DWORD gameOffset) {
+// One merged timeline on the demo's clock: the controller changes as played,
+// key and mouse lines of the target, pad 0 of the game (the pad the sample
+// profile drives).
+inline void PrintTimeline(const std::vector<Line>& played, const std::vector<Line>& target,
+                          const std::vector<Line>& game, DWORD targetOffset, DWORD gameOffset) {
     struct Row {
         unsigned long ms;
         std::string text;
     };
     std::vector<Row> rows;
+    for (const Line& l : played) rows.push_back({l.ms, "joy     " + l.text});
+    // A run of pointer moves becomes one row: where it started and ended.
+    struct Run {
+        unsigned long first = 0, last = 0;
+        std::string from, to;
+        int moves = 0;
+    } run;
+    auto flush = [&]() {
+        if (run.moves == 1) rows.push_back({run.first + targetOffset, "target  mousemove " + run.from});
+        if (run.moves > 1)
+            rows.push_back({run.first + targetOffset, "target  pointer " + run.from + " -> " + run.to + " (" +
+                                                          std::to_string(run.moves) + " moves until " +
+                                                          std::to_string(run.last + targetOffset) + " ms)"});
+        run = Run{};
+    };
     for (const Line& l : target) {
         std::string t = l.text;
+        if (t.compare(0, 6, "cursor") == 0) continue;  // the same moves in screen coordinates
+        if (t.compare(0, 9, "mousemove") == 0) {
+            if (run.moves == 0) {
+                run.first = l.ms;
+                run.from = t.substr(10);
+            }
+            run.last = l.ms;
+            run.to = t.substr(10);
+            ++run.moves;
+            continue;
+        }
+        flush();
         if (t.compare(0, 3, "key") == 0) {
             size_t at = t.find("vk=");
             unsigned vk = at == std::string::npos ? 0 : std::strtoul(t.c_str() + at + 3, nullptr, 16);
@@ -159,12 +187,19 @@ inline void PrintTimeline(const std::vector<Line>& target, const std::vector<Lin
         }
         rows.push_back({l.ms + targetOffset, "target  " + t});
     }
+    flush();
+    // A game row when the pad's values change; the packet count alone also
+    // moves when a field is rewritten with the value it had a moment before.
     std::string lastPad;
-    for (const Line& l : game)
-        if (l.text.compare(0, 5, "pad=0") == 0 && l.text != lastPad) {
-            lastPad = l.text;
-            rows.push_back({l.ms + gameOffset, "game    " + l.text});
-        }
+    for (const Line& l : game) {
+        if (l.text.compare(0, 5, "pad=0") != 0) continue;
+        std::string values = l.text;
+        size_t packet = values.find("packet=");
+        if (packet != std::string::npos) values.erase(packet, values.find(' ', packet) - packet);
+        if (values == lastPad) continue;
+        lastPad = values;
+        rows.push_back({l.ms + gameOffset, "game    " + l.text});
+    }
     std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.ms < b.ms; });
     for (const Row& r : rows) wprintf(L"  %6lu  %hs\n", r.ms, r.text.c_str());
 }

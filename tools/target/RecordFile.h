@@ -3,15 +3,18 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cwchar>
 
 // A text record other processes read while it grows: every line goes out
-// with its own write, stamped with the milliseconds since the program began.
+// with its own write, stamped with the milliseconds since the program began,
+// or since the tick count in ORVANE_RECORD_EPOCH when the starter set it (so
+// that several programs' records share one clock).
 class RecordFile {
 public:
     explicit RecordFile(const wchar_t* path)
         : file_(CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)),
-          start_(GetTickCount()) {}
+          start_(Epoch()) {}
     ~RecordFile() {
         if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
     }
@@ -37,6 +40,13 @@ public:
     }
 
 private:
+    static DWORD Epoch() {
+        wchar_t text[16];
+        DWORD n = GetEnvironmentVariableW(L"ORVANE_RECORD_EPOCH", text, 16);
+        if (n == 0 || n >= 16) return GetTickCount();
+        return static_cast<DWORD>(wcstoul(text, nullptr, 10));
+    }
+
     HANDLE file_;
     DWORD start_;
 };
