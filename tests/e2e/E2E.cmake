@@ -61,3 +61,11 @@ orvane_e2e_test(test_e2e_keys
   LIBS vjoy_driver user32
   LABELS xvfb)
 target_include_directories(test_e2e_keys PRIVATE ${PROJECT_SOURCE_DIR}/include)
+
+# The demo itself, as `./orvane demo` runs it.
+add_test(NAME test_demo
+  COMMAND ${CMAKE_COMMAND} -DDIR=${ORVANE_E2E_DIR} -P ${PROJECT_SOURCE_DIR}/tests/demo/RunDemo.cmake)
+set_tests_properties(test_demo PROPERTIES
+    ENVIRONMENT "${E2E_ENV}"
+    TIMEOUT 240
+    RESOURCE_LOCK "orvane_e2e;orvane_pad_section")

@@ -191,13 +191,7 @@ bool ReadText(const std::wstring& path, std::string& text) {
 }
 
 // Builds the profile through the exports, one call per line.
-bool ApplyProfile(Engine& e, const std::string& text, const std::wstring& folder, const std::wstring& source) {
-    std::vector<ProfileCall> calls;
-    std::string error;
-    if (!ParseProfileScript(text, folder, calls, error)) {
-        wprintf(L"cannot read the profile %ls: %hs\n", source.c_str(), error.c_str());
-        return false;
-    }
+bool ApplyProfile(Engine& e, const std::vector<ProfileCall>& calls, const std::wstring& source) {
     for (const ProfileCall& c : calls)
         if (!e.Apply(c)) {
             wprintf(L"%ls line %d: %hs was refused\n", source.c_str(), c.line, c.name.c_str());
@@ -257,7 +251,7 @@ void PlayPumping(VJoyDriver& driver, const std::vector<VJoyStep>& steps, std::ve
             Sleep(left < 5 ? left : 5);
         }
         ApplyVJoyStep(driver, step);
-        if (played) played->push_back({GetTickCount() - startTick, Describe(step)});
+        if (played) played->push_back({GetTickCount() - startTick, "joy     " + Describe(step)});
     }
 }
 }  // namespace
@@ -287,27 +281,37 @@ bool ParseOptions(int argc, wchar_t** argv, Options& o) {
     return true;
 }
 
-bool LoadProfile(Engine& engine, const Options& o, const std::wstring& folder) {
-    std::string text = kSampleProfile;
-    std::wstring source = L"the built-in sample";
-    if (!o.profile.empty()) {
-        source = o.profile;
-        if (!ReadText(o.profile, text)) {
-            wprintf(L"cannot read the profile file %ls\n", o.profile.c_str());
+// The profile's calls, read before anything starts.
+struct ProfileSource {
+    std::wstring name = L"the built-in sample";
+    std::vector<ProfileCall> calls;
+
+    bool Read(const Options& o, const std::wstring& folder) {
+        std::string text = kSampleProfile;
+        if (!o.profile.empty()) {
+            name = o.profile;
+            if (!ReadText(o.profile, text)) {
+                wprintf(L"cannot read the profile file %ls\n", o.profile.c_str());
+                return false;
+            }
+        }
+        std::string error;
+        if (!ParseProfileScript(text, folder, calls, error)) {
+            wprintf(L"cannot read the profile %ls: %hs\n", name.c_str(), error.c_str());
             return false;
         }
+        return true;
     }
-    return ApplyProfile(engine, text, folder, source);
-}
+};
 
 // Real controllers: the engine maps whatever is attached while the bound
 // program is in front, and the host prints what it is told.
-int RunLive(Engine& engine, const Options& o, const std::wstring& folder) {
+int RunLive(Engine& engine, const Options& o, const ProfileSource& profile) {
     wprintf(L"Starting the engine\n");
     if (!engine.Begin()) return 1;
     engine.Report(1);
     wprintf(L"  %d controller(s)\n", engine.JoystickCount());
-    if (!LoadProfile(engine, o, folder)) {
+    if (!ApplyProfile(engine, profile.calls, profile.name)) {
         engine.End();
         return 1;
     }
@@ -327,12 +331,14 @@ int wmain(int argc, wchar_t** argv) {
         wprintf(L"usage: orvane_demo [--profile FILE] [--scenario FILE] [--live SECONDS]\n");
         return 2;
     }
+    ProfileSource profile;
+    if (!profile.Read(options, folder)) return 1;
     Engine engine;
     if (!engine.Load()) {
         wprintf(L"cannot load OrvaneRun.dll or one of its exports (error %lu)\n", GetLastError());
         return 1;
     }
-    if (options.liveSeconds >= 0) return RunLive(engine, options, folder);
+    if (options.liveSeconds >= 0) return RunLive(engine, options, profile);
 
     std::vector<VJoyStep> scenario;
     if (!ReadScript(options.scenario.empty() ? folder + L"demo.txt" : options.scenario, scenario)) return 1;
@@ -354,7 +360,7 @@ int wmain(int argc, wchar_t** argv) {
     if (!engine.Begin()) return 1;
     engine.Report(1);
     wprintf(L"  %d controller(s)\n", engine.JoystickCount());
-    if (!LoadProfile(engine, options, folder)) {
+    if (!ApplyProfile(engine, profile.calls, profile.name)) {
         engine.End();
         return 1;
     }
@@ -371,6 +377,7 @@ int wmain(int argc, wchar_t** argv) {
     HostFrontWindow window;
     engine.SetMainHWND(window.Handle());
     window.Front();
+    played.push_back({GetTickCount() - startTick, "host    the host's window in front"});
     PumpFor(1000);  // the engine looks at the foreground every half second
     {
         std::lock_guard<std::mutex> g(liveMutex);
@@ -381,7 +388,7 @@ int wmain(int argc, wchar_t** argv) {
     std::string error;
     ParseVJoyScript("t=0 button 2 down\nt=400 button 2 up x=1000\nt=900 x=0 rx=700\nt=1400 rx=0\nt=1600 centre\n",
                     preview, error);
-    PlayPumping(driver, preview);
+    PlayPumping(driver, preview, &played);
     PumpFor(300);
     {
         std::lock_guard<std::mutex> g(liveMutex);

@@ -149,7 +149,7 @@ inline void PrintTimeline(const std::vector<Line>& played, const std::vector<Lin
         std::string text;
     };
     std::vector<Row> rows;
-    for (const Line& l : played) rows.push_back({l.ms, "joy     " + l.text});
+    for (const Line& l : played) rows.push_back({l.ms, l.text});
     // A run of pointer moves becomes one row: where it started and ended.
     struct Run {
         unsigned long first = 0, last = 0;
