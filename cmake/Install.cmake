@@ -17,7 +17,10 @@ install(FILES ${PROJECT_SOURCE_DIR}/include/orvane/OrvaneRun.h
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/orvane)
 install(FILES ${PROJECT_SOURCE_DIR}/src/frame/OrvaneRun.def ${PROJECT_SOURCE_DIR}/src/pad_proxy/OrvanePad.def
     DESTINATION ${CMAKE_INSTALL_LIBDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/tools/demo/sample-profile.txt
+    DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The sample host, for real controllers (--live) with a profile file.
+install(TARGETS orvane_demo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(EXISTS ${PROJECT_SOURCE_DIR}/docs/host-guide.md)
   install(FILES ${PROJECT_SOURCE_DIR}/docs/host-guide.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
