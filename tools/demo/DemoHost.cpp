@@ -192,11 +192,17 @@ bool ReadText(const std::wstring& path, std::string& text) {
 
 // Builds the profile through the exports, one call per line.
 bool ApplyProfile(Engine& e, const std::vector<ProfileCall>& calls, const std::wstring& source) {
-    for (const ProfileCall& c : calls)
-        if (!e.Apply(c)) {
-            wprintf(L"%ls line %d: %hs was refused\n", source.c_str(), c.line, c.name.c_str());
-            return false;
+    for (const ProfileCall& c : calls) {
+        if (e.Apply(c)) continue;
+        // A controller the file names may simply not be attached now.
+        if (c.name.find("Assign") != std::string::npos) {
+            wprintf(L"  %ls line %d: %hs was refused (no such controller attached?), skipped\n", source.c_str(),
+                    c.line, c.name.c_str());
+            continue;
         }
+        wprintf(L"%ls line %d: %hs was refused\n", source.c_str(), c.line, c.name.c_str());
+        return false;
+    }
     wprintf(L"  profile from %ls: %u calls\n", source.c_str(), static_cast<unsigned>(calls.size()));
     return true;
 }
