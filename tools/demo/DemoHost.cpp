@@ -16,166 +16,20 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "DemoRecords.h"
+#include "EngineLibrary.h"
+#include "HostCallbacks.h"
 #include "ProfileScript.h"
 #include "VJoyDriver.h"
 #include "VJoyScript.h"
 #include "orvane/OrvaneRun.h"
 
 namespace {
-template <class Fn>
-Fn Get(HMODULE dll, const char* name) {
-    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(dll, name)));
-}
-
-// What the callbacks received while previewing, in arrival order.
-std::mutex liveMutex;
-std::vector<std::string> live;
-bool recording = false;
 DWORD startTick = 0;
-
-void Live(const char* format, ...) {
-    char text[512];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    std::lock_guard<std::mutex> g(liveMutex);
-    if (!recording) return;
-    // Held values repeat; a line is kept only when it differs from the last.
-    std::string line = text;
-    if (!live.empty() && live.back().substr(live.back().find(' ') + 1) == line) return;
-    live.push_back(std::to_string(GetTickCount() - startTick) + " " + line);
-}
-
-int32_t __stdcall OnStatus(const wchar_t* text) {
-    wprintf(L"  status: %ls\n", text);
-    return 0;
-}
-int32_t __stdcall OnDeviceChange() {
-    wprintf(L"  controllers changed\n");
-    return 0;
-}
-int32_t __stdcall OnProfilePage(const wchar_t* profile, const wchar_t* second, const wchar_t* third) {
-    wprintf(L"  profile/page: %ls %ls %ls\n", profile, second ? second : L"", third ? third : L"");
-    return 0;
-}
-int32_t __stdcall OnReport(int32_t value) {
-    Live("report %d", value);
-    return 0;
-}
-int32_t __stdcall OnXYZRot(int32_t joyId, int32_t x, int32_t y, int32_t z, int32_t rx, int32_t ry, int32_t rz,
-                           int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
-    Live("axes   joy=%d x=%d y=%d z=%d rx=%d ry=%d rz=%d", joyId, x, y, z, rx, ry, rz);
-    return 0;
-}
-int32_t __stdcall OnPair(int32_t joyId, int32_t, int32_t, int32_t, int32_t, int32_t a0, int32_t, int32_t l0,
-                         int32_t a1, int32_t, int32_t l1) {
-    Live("sticks joy=%d left angle=%d length=%d right angle=%d length=%d", joyId, a0, l0, a1, l1);
-    return 0;
-}
-int32_t __stdcall OnSliderTrigger(int32_t joyId, int32_t s0, int32_t s1, int32_t, int32_t) {
-    Live("slider joy=%d s0=%d s1=%d", joyId, s0, s1);
-    return 0;
-}
-int32_t __stdcall OnPov(int32_t joyId, int32_t d0, int32_t d1, int32_t d2, int32_t d3, int32_t, int32_t, int32_t,
-                        int32_t) {
-    Live("hats   joy=%d %d %d %d %d", joyId, d0, d1, d2, d3);
-    return 0;
-}
-int32_t __stdcall OnButton(int32_t joyId, uint32_t mask, const uint8_t*, const int32_t*) {
-    Live("button joy=%d held=%08lX", joyId, static_cast<unsigned long>(mask));
-    return 0;
-}
-int32_t __stdcall OnAction(const wchar_t* profile, const wchar_t* page, const uint8_t* keys, int32_t keyCount,
-                           int32_t speedX, int32_t speedY, int32_t, int32_t, int32_t, int32_t, const uint8_t*,
-                           int32_t buttonCount) {
-    std::string held;
-    for (int32_t i = 0; i < keyCount; ++i) held += " " + KeyName(keys[i]);
-    Live("action %ls/%ls keys:%s mouse speed=%d,%d buttons=%d", profile, page, held.empty() ? " none" : held.c_str(),
-         speedX, speedY, buttonCount);
-    return 0;
-}
-int32_t __stdcall OnLaunch(const wchar_t*, const wchar_t*, const wchar_t* program) {
-    Live("launch %ls", program);
-    return 0;
-}
-
-struct Engine {
-    HMODULE dll = nullptr;
-    ORV_BOOL (*Begin)() = nullptr;
-    ORV_BOOL (*End)() = nullptr;
-    ORV_BOOL (*Report)(int) = nullptr;
-    void (*SetMainHWND)(ORV_HWND) = nullptr;
-    decltype(&API_AddProfile) AddProfile = nullptr;
-    decltype(&API_AddPage) AddPage = nullptr;
-    decltype(&API_AddFunction) AddFunction = nullptr;
-    decltype(&API_AddProcess) AddProcess = nullptr;
-    decltype(&API_SetAssignJoyLimit) SetAssignJoyLimit = nullptr;
-    decltype(&API_UpdateAssignJoyFunc) UpdateAssignJoyFunc = nullptr;
-    decltype(&API_UpdateAssignJoyPair) UpdateAssignJoyPair = nullptr;
-    decltype(&API_InitialProfile) InitialProfile = nullptr;
-    decltype(&API_SetProfile) SetProfile = nullptr;
-    decltype(&API_GetJoystickCount) JoystickCount = nullptr;
-
-    template <class Fn>
-    bool Bind(Fn& fn, const char* name) {
-        fn = Get<Fn>(dll, name);
-        return fn != nullptr;
-    }
-
-    bool Load() {
-        dll = LoadLibraryW(L"OrvaneRun.dll");
-        if (!dll) return false;
-        bool ok = Bind(Begin, "API_BeginOrv") && Bind(End, "API_EndOrv") && Bind(Report, "API_ReportOrv") &&
-                  Bind(SetMainHWND, "API_SetMainHWND") && Bind(AddProfile, "API_AddProfile") &&
-                  Bind(AddPage, "API_AddPage") && Bind(AddFunction, "API_AddFunction") &&
-                  Bind(AddProcess, "API_AddProcess") && Bind(SetAssignJoyLimit, "API_SetAssignJoyLimit") &&
-                  Bind(UpdateAssignJoyFunc, "API_UpdateAssignJoyFunc") &&
-                  Bind(UpdateAssignJoyPair, "API_UpdateAssignJoyPair") &&
-                  Bind(InitialProfile, "API_InitialProfile") && Bind(SetProfile, "API_SetProfile") &&
-                  Bind(JoystickCount, "API_GetJoystickCount");
-        if (!ok) return false;
-        // Callbacks before Begin: the first status texts come from Begin itself.
-        Get<void (*)(OrvOnStatus)>(dll, "SetCBOnStatus")(OnStatus);
-        Get<void (*)(OrvOnDeviceChange)>(dll, "SetCBOnDeviceChange")(OnDeviceChange);
-        Get<void (*)(OrvOnProfilePage)>(dll, "SetCBOnProfilePage")(OnProfilePage);
-        Get<void (*)(OrvOnReport)>(dll, "SetCBOnReport")(OnReport);
-        Get<void (*)(OrvOnXYZRot)>(dll, "SetCBOnXYZRot")(OnXYZRot);
-        Get<void (*)(OrvOnPair)>(dll, "SetCBOnPair")(OnPair);
-        Get<void (*)(OrvOnSliderTrigger)>(dll, "SetCBOnSliderTrigger")(OnSliderTrigger);
-        Get<void (*)(OrvOnPov)>(dll, "SetCBOnPov")(OnPov);
-        Get<void (*)(OrvOnButton)>(dll, "SetCBOnButton")(OnButton);
-        Get<void (*)(OrvOnAction)>(dll, "SetCBOnAction")(OnAction);
-        Get<void (*)(OrvOnLaunch)>(dll, "SetCBOnLaunch")(OnLaunch);
-        return true;
-    }
-
-    // One configuration call of a profile file; true when the export
-    // reports success (an index for the Add calls, 1 for the others).
-    bool Apply(const ProfileCall& c) {
-        const std::vector<ProfileArg>& a = c.args;
-        auto s = [&](size_t i) { return a[i].text.c_str(); };
-        auto n = [&](size_t i) { return a[i].value; };
-        if (c.name == "AddProfile")
-            return AddProfile(s(0), s(1), n(2), n(3), n(4), n(5), n(6), n(7), n(8), s(9), s(10), s(11), s(12)) >= 0;
-        if (c.name == "AddPage") return AddPage(s(0), s(1), n(2), n(3), n(4), n(5), n(6), n(7), n(8)) >= 0;
-        if (c.name == "AddFunction")
-            return AddFunction(s(0), s(1), n(2), n(3), n(4), n(5), n(6), n(7), n(8), n(9), n(10)) >= 0;
-        if (c.name == "AddProcess") return AddProcess(s(0), s(1), s(2)) >= 0;
-        if (c.name == "SetAssignJoyLimit") return SetAssignJoyLimit(n(0), n(1), n(2), n(3), n(4), n(5), n(6));
-        if (c.name == "UpdateAssignJoyFunc") return UpdateAssignJoyFunc(n(0), n(1), n(2));
-        if (c.name == "UpdateAssignJoyPair") return UpdateAssignJoyPair(n(0), n(1), n(2), n(3));
-        if (c.name == "InitialProfile") return InitialProfile(s(0));
-        if (c.name == "SetProfile") return SetProfile(s(0));
-        return false;
-    }
-};
 
 // The built-in sample, the same text as sample-profile.txt.
 const char kSampleProfile[] =
@@ -340,7 +194,7 @@ int wmain(int argc, wchar_t** argv) {
     ProfileSource profile;
     if (!profile.Read(options, folder)) return 1;
     Engine engine;
-    if (!engine.Load()) {
+    if (!engine.Load(startTick)) {
         wprintf(L"cannot load OrvaneRun.dll or one of its exports (error %lu)\n", GetLastError());
         return 1;
     }
@@ -385,10 +239,7 @@ int wmain(int argc, wchar_t** argv) {
     window.Front();
     played.push_back({GetTickCount() - startTick, "host    the host's window in front"});
     PumpFor(1000);  // the engine looks at the foreground every half second
-    {
-        std::lock_guard<std::mutex> g(liveMutex);
-        recording = true;
-    }
+    RecordLive(true);
     wprintf(L"Previewing with the host's window in front\n");
     std::vector<VJoyStep> preview;
     std::string error;
@@ -396,10 +247,7 @@ int wmain(int argc, wchar_t** argv) {
                     preview, error);
     PlayPumping(driver, preview, &played);
     PumpFor(300);
-    {
-        std::lock_guard<std::mutex> g(liveMutex);
-        recording = false;
-    }
+    RecordLive(false);
     engine.End();
     if (front && IsWindow(front)) PostMessageW(front, WM_CLOSE, 0, 0);
     target.Wait(5000);
@@ -408,7 +256,7 @@ int wmain(int argc, wchar_t** argv) {
     wprintf(L"\nTimeline (ms since the demo started)\n");
     PrintTimeline(played, ReadLines(targetRecord), ReadLines(gameRecord), 0, 0);
     wprintf(L"\nLive values the host received in preview\n");
-    for (const std::string& l : live) wprintf(L"  %hs\n", l.c_str());
+    for (const std::string& l : LiveLines()) wprintf(L"  %hs\n", l.c_str());
     DeleteFileW(targetRecord.c_str());
     DeleteFileW(gameRecord.c_str());
     FreeLibrary(engine.dll);
