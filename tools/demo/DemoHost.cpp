@@ -164,17 +164,22 @@ struct ProfileSource {
     }
 };
 
+// Begin, the controllers found, then the profile (the configuration exports
+// work only while the engine is started).
+bool StartWithProfile(Engine& engine, const ProfileSource& profile) {
+    wprintf(L"Starting the engine\n");
+    if (!engine.Begin()) return false;
+    engine.Report(1);
+    wprintf(L"  %d controller(s)\n", engine.JoystickCount());
+    if (ApplyProfile(engine, profile.calls, profile.name)) return true;
+    engine.End();
+    return false;
+}
+
 // Real controllers: the engine maps whatever is attached while the bound
 // program is in front, and the host prints what it is told.
 int RunLive(Engine& engine, const Options& o, const ProfileSource& profile) {
-    wprintf(L"Starting the engine\n");
-    if (!engine.Begin()) return 1;
-    engine.Report(1);
-    wprintf(L"  %d controller(s)\n", engine.JoystickCount());
-    if (!ApplyProfile(engine, profile.calls, profile.name)) {
-        engine.End();
-        return 1;
-    }
+    if (!StartWithProfile(engine, profile)) return 1;
     wprintf(L"Mapping for %ld s: bring a bound program to the front and use the controller\n", o.liveSeconds);
     PumpFor(static_cast<DWORD>(o.liveSeconds) * 1000);
     engine.End();
@@ -216,14 +221,7 @@ int wmain(int argc, wchar_t** argv) {
         wprintf(L"cannot start the target window or the game probe\n");
         return 1;
     }
-    wprintf(L"Starting the engine\n");
-    if (!engine.Begin()) return 1;
-    engine.Report(1);
-    wprintf(L"  %d controller(s)\n", engine.JoystickCount());
-    if (!ApplyProfile(engine, profile.calls, profile.name)) {
-        engine.End();
-        return 1;
-    }
+    if (!StartWithProfile(engine, profile)) return 1;
     HWND front = WaitForRecordWindow(targetRecord);
     wprintf(L"Playing the scenario (%u steps) with the target window in front\n",
             static_cast<unsigned>(scenario.size()));
