@@ -123,6 +123,9 @@ void RunProfile::Disarm() {
 
 void RunProfile::DisarmLocked() {
     for (const auto& e : elements) e->Clear();
+    // The bindings are gone, and the profile may be destroyed next: a later
+    // Rearm must find nothing to re-arm.
+    profile = nullptr;
     armed = false;
 }
 

@@ -81,4 +81,29 @@ TEST(OrvMainEngine, ProfileChangesRebindTheEngine) {
     main.End();
 }
 
+// A removed current profile is gone for the engine too: a later light change
+// (which releases and re-arms) must not re-arm it, nor anything that reused
+// its memory.
+TEST(OrvMainEngine, ALightChangeAfterTheCurrentProfileWasRemovedArmsNothing) {
+    OrvMain main;
+    ASSERT_TRUE(main.Begin());
+    const PageWords words{static_cast<uint32_t>(-1), 0, 0, 0, 0, 0, 0};
+    ASSERT_EQ(AddProfile(main, L"A", ProfileSettings{L"main", {}, {}}), 0);
+    ASSERT_EQ(AddPage(main, L"A", L"main", words), 0);
+    ASSERT_EQ(AddFunction(main, L"A", L"main", FunctionWords{1 * 0x10000u, KindKeys, 0, {'A', 0, 0}, 0, 0, 0}), 0);
+    ASSERT_TRUE(SetProfile(main, L"A"));
+    ASSERT_TRUE(main.runtime.IsArmed());
+    ASSERT_TRUE(RemoveProfile(main, L"A"));
+    EXPECT_FALSE(main.runtime.IsArmed());
+    ASSERT_EQ(AddProfile(main, L"B", ProfileSettings{L"main", {}, {}}), 0);
+    ASSERT_EQ(AddPage(main, L"B", L"main", words), 0);
+    ASSERT_EQ(AddFunction(main, L"B", L"main", FunctionWords{1 * 0x10000u, KindKeys, 0, {'B', 0, 0}, 0, 0, 0}), 0);
+    EXPECT_TRUE(UpdatePage(main, L"B", L"main", L"main", words));
+    EXPECT_EQ(main.currentProfile, nullptr);
+    EXPECT_FALSE(main.runtime.IsArmed());
+    Buttons(main, 1, {{1, 2}});
+    EXPECT_EQ(main.keyMse.KeyHold('A') + main.keyMse.KeyHold('B'), 0);
+    main.End();
+}
+
 }  // namespace
