@@ -53,7 +53,8 @@ orvane_e2e_test(test_e2e_target
 if(TARGET OrvanePad)
   orvane_e2e_test(test_e2e_pads
     SOURCES e2e/GamePadsTest.cpp
-    LIBS vjoy_driver)
+    LIBS vjoy_driver user32
+    LABELS xvfb)
   target_include_directories(test_e2e_pads PRIVATE ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR}/src)
 endif()
 orvane_e2e_test(test_e2e_keys
