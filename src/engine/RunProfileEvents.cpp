@@ -40,13 +40,30 @@ void RunProfile::OnXYZRot(int32_t joyId, int32_t x, int32_t y, int32_t z, int32_
                 if (c == kRx || c == kRy) right = right || consumed;
             }
         }
-        // The axis and the pair event both carry each stick, and either may
-        // come without the other: a stick stays off the pad while any of its
-        // functions, axes or directions, is active.
+        // A stick stays off the pad while any function of it, axis half or
+        // direction, is active, whichever event writes it.
         left = left || StickActive(0, joyId);
         right = right || StickActive(1, joyId);
     }
-    padMap.WriteThumbs(joyId, left ? 0 : x, left ? 0 : y, right ? 0 : rx, right ? 0 : ry);
+    // A stick its page reads as a direction pair is written by OnPair alone:
+    // this event repeats while the stick is held and would put the raw axes
+    // of a stick a direction function takes on the pad.
+    const bool leftPair = ReadAsPair(joyId, 0), rightPair = ReadAsPair(joyId, 1);
+    if (!leftPair && !rightPair)
+        padMap.WriteThumbs(joyId, left ? 0 : x, left ? 0 : y, right ? 0 : rx, right ? 0 : ry);
+    else if (!leftPair)
+        padMap.WriteStickThumbs(joyId, 0, left ? 0 : x, left ? 0 : y);
+    else if (!rightPair)
+        padMap.WriteStickThumbs(joyId, 1, right ? 0 : rx, right ? 0 : ry);
+}
+
+bool RunProfile::ReadAsPair(int32_t joyId, int pair) const {
+    if (!ValidJoy(joyId)) return false;
+    for (ElementTrigger* e : classLists[kPair0 + pair]) {
+        const Page* page = e->PageFor(joyId);
+        if (page && !PairOff(*page, pair)) return true;
+    }
+    return false;
 }
 
 void RunProfile::OnPair(int32_t joyId, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t angle0, int32_t,

@@ -53,11 +53,12 @@ orvane_e2e_test(test_e2e_target
 if(TARGET OrvanePad)
   orvane_e2e_test(test_e2e_pads
     SOURCES e2e/GamePadsTest.cpp
-    LIBS vjoy_driver)
+    LIBS vjoy_driver user32
+    LABELS xvfb)
   target_include_directories(test_e2e_pads PRIVATE ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR}/src)
 endif()
 orvane_e2e_test(test_e2e_keys
-  SOURCES e2e/HostKeysTest.cpp
+  SOURCES e2e/HostKeysTest.cpp e2e/HostMouseTest.cpp e2e/HostForegroundTest.cpp
   LIBS vjoy_driver user32
   LABELS xvfb)
 target_include_directories(test_e2e_keys PRIVATE ${PROJECT_SOURCE_DIR}/include)

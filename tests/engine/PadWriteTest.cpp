@@ -97,6 +97,41 @@ TEST_F(PadWrites, AStickWithAnActiveFunctionStaysOffThePadThroughEitherEvent) {
     EXPECT_EQ(Slot(0).thumbRX, -400);
 }
 
+TEST_F(PadWrites, AStickReadAsAPairKeepsThePairsThumbsThroughTheAxesEvent) {
+    // Pair 0 is read as a pair; pair 1 stays two axes.
+    Page& page = build.AddPage(L"main", PageWords{static_cast<uint32_t>(-1), PairWord(1, 90, 45), 0, 0, 0, 0, 0});
+    build.AddKeys(page, trigger::kPair0 | trigger::kRight, Act::Keys(), {"R"});
+    ASSERT_TRUE(Load());
+    const struct {
+        bool pairEvent;  // else the axes event of the same stick position
+        int32_t x, y, rx, ry;
+        int16_t lx, ly, rxOut, ryOut;
+    } rows[] = {
+        {true, 700, 0, 300, 400, 0, 0, 300, 400},       // right taken: the left stick rests
+        {false, 700, 0, 310, 420, 0, 0, 310, 420},      // the held stick reported again as axes
+        {false, 690, 10, 310, 420, 0, 0, 310, 420},
+        {true, 0, 0, 310, 420, 0, 0, 310, 420},         // the release is still taken
+        {true, 0, -700, 310, 420, 0, -700, 310, 420},   // up is free: the pair's value
+        {false, 0, -650, 320, 430, 0, -700, 320, 430},  // the axes leave it alone
+        {true, 0, 0, 320, 430, 0, 0, 320, 430},
+    };
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(i);
+        const auto& r = rows[i];
+        if (r.pairEvent) {
+            const int32_t length = r.x != 0 || r.y != 0 ? 700 : 0;
+            engine.OnPair(0, r.x, r.y, r.rx, r.ry, r.y < 0 ? -900 : 0, 0, length, 0, 0, 500);
+        } else {
+            engine.OnXYZRot(0, r.x, r.y, 0, r.rx, r.ry, 0);
+        }
+        const PadSlot s = Slot(0);
+        EXPECT_EQ(s.thumbLX, r.lx);
+        EXPECT_EQ(s.thumbLY, r.ly);
+        EXPECT_EQ(s.thumbRX, r.rxOut);
+        EXPECT_EQ(s.thumbRY, r.ryOut);
+    }
+}
+
 TEST_F(PadWrites, SlidersNeverWriteNegativeTriggers) {
     build.AddKeys(build.AddPage(L"main"), trigger::kSlider1 | trigger::kPositive, Act::Keys(), {"S"});
     ASSERT_TRUE(Load());

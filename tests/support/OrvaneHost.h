@@ -27,6 +27,10 @@ struct OrvaneHost {
         ORV_RESOLVE(API_AddPage);
         ORV_RESOLVE(API_AddFunction);
         ORV_RESOLVE(API_SetMainHWND);
+        ORV_RESOLVE(API_InitialProfile);
+        ORV_RESOLVE(API_AddProcess);
+        ORV_RESOLVE(API_RemoveProcess);
+        ORV_RESOLVE(SetCBOnProfilePage);
         ORV_RESOLVE(SetCBOnStatus);
         ORV_RESOLVE(SetCBOnXYZRot);
         ORV_RESOLVE(SetCBOnPair);
@@ -46,7 +50,8 @@ struct OrvaneHost {
     bool Complete() const {
         return dll && API_BeginOrv && API_EndOrv && API_ControlOrv && API_ReportOrv && API_GetJoystickCount &&
                API_GetJoystickInf && API_UpdateJoystick && API_SetAssignJoyLimit && API_AddProfile &&
-               API_SetProfile && API_AddPage && API_AddFunction && API_SetMainHWND && SetCBOnStatus && SetCBOnXYZRot && SetCBOnPair && SetCBOnPov && SetCBOnButton &&
+               API_SetProfile && API_AddPage && API_AddFunction && API_SetMainHWND && API_InitialProfile && API_AddProcess && API_RemoveProcess &&
+               SetCBOnProfilePage && SetCBOnStatus && SetCBOnXYZRot && SetCBOnPair && SetCBOnPov && SetCBOnButton &&
                SetCBOnSliderTrigger && SetCBOnAction;
     }
 
@@ -64,6 +69,10 @@ struct OrvaneHost {
     decltype(&::API_AddPage) API_AddPage = nullptr;
     decltype(&::API_AddFunction) API_AddFunction = nullptr;
     decltype(&::API_SetMainHWND) API_SetMainHWND = nullptr;
+    decltype(&::API_InitialProfile) API_InitialProfile = nullptr;
+    decltype(&::API_AddProcess) API_AddProcess = nullptr;
+    decltype(&::API_RemoveProcess) API_RemoveProcess = nullptr;
+    decltype(&::SetCBOnProfilePage) SetCBOnProfilePage = nullptr;
     decltype(&::SetCBOnStatus) SetCBOnStatus = nullptr;
     decltype(&::SetCBOnXYZRot) SetCBOnXYZRot = nullptr;
     decltype(&::SetCBOnPair) SetCBOnPair = nullptr;

@@ -19,11 +19,12 @@ public:
     TargetSession(const TargetSession&) = delete;
     TargetSession& operator=(const TargetSession&) = delete;
 
-    // Starts target_window.exe from the test's folder and waits until its
-    // window is in front; false when either does not happen.
-    bool Start(int seconds = 60) {
+    // Starts the target window program (target_window.exe, or a copy of it
+    // under another name in the same folder) and waits until its window is
+    // in front; false when either does not happen.
+    bool Start(int seconds = 60, const std::wstring& program = L"target_window.exe") {
         path_ = TempRecordPath(L"target");
-        if (!process_.Start(L"\"" + ExeFolder() + L"target_window.exe\" \"" + path_ + L"\" --seconds " +
+        if (!process_.Start(L"\"" + ExeFolder() + program + L"\" \"" + path_ + L"\" --seconds " +
                             std::to_wstring(seconds)))
             return false;
         if (!WaitFor([&] { return Find("ready") != nullptr; })) return false;
@@ -45,6 +46,24 @@ public:
         if (!path_.empty()) DeleteFileW(path_.c_str());
         path_.clear();
         window_ = nullptr;
+    }
+
+    // Brings the window back to the front from this process, asking again
+    // now and then while the focus change of the previous window settles.
+    bool Front() {
+        DWORD asked = 0;
+        bool first = true;
+        return WaitFor([&] {
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+            if (GetForegroundWindow() == window_) return true;
+            if (first || GetTickCount() - asked > 250) {
+                first = false;
+                SetForegroundWindow(window_);
+                asked = GetTickCount();
+            }
+            return false;
+        });
     }
 
     HWND Window() const { return window_; }
