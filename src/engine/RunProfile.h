@@ -117,9 +117,6 @@ private:
     // The page filter of the stick elements: whether pair `pair` of the
     // element's page for joyId is off (axes) or on (pairs).
     static bool PairOff(const Page& page, int pair) { return page.pairMode[pair] == ::PairOff; }
-    // Whether a function of stick pair `pair` sits on a page that reads the
-    // stick as a pair for joyId: then only OnPair writes its thumbs.
-    bool ReadAsPair(int32_t joyId, int pair) const;
 
     EngineHost* owner;
     Profile* profile = nullptr;

@@ -45,25 +45,7 @@ void RunProfile::OnXYZRot(int32_t joyId, int32_t x, int32_t y, int32_t z, int32_
         left = left || StickActive(0, joyId);
         right = right || StickActive(1, joyId);
     }
-    // A stick its page reads as a direction pair is written by OnPair alone:
-    // this event repeats while the stick is held and would put the raw axes
-    // of a stick a direction function takes on the pad.
-    const bool leftPair = ReadAsPair(joyId, 0), rightPair = ReadAsPair(joyId, 1);
-    if (!leftPair && !rightPair)
-        padMap.WriteThumbs(joyId, left ? 0 : x, left ? 0 : y, right ? 0 : rx, right ? 0 : ry);
-    else if (!leftPair)
-        padMap.WriteStickThumbs(joyId, 0, left ? 0 : x, left ? 0 : y);
-    else if (!rightPair)
-        padMap.WriteStickThumbs(joyId, 1, right ? 0 : rx, right ? 0 : ry);
-}
-
-bool RunProfile::ReadAsPair(int32_t joyId, int pair) const {
-    if (!ValidJoy(joyId)) return false;
-    for (ElementTrigger* e : classLists[kPair0 + pair]) {
-        const Page* page = e->PageFor(joyId);
-        if (page && !PairOff(*page, pair)) return true;
-    }
-    return false;
+    padMap.WriteThumbs(joyId, left ? 0 : x, left ? 0 : y, right ? 0 : rx, right ? 0 : ry);
 }
 
 void RunProfile::OnPair(int32_t joyId, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t angle0, int32_t,

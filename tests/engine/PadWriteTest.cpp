@@ -97,7 +97,7 @@ TEST_F(PadWrites, AStickWithAnActiveFunctionStaysOffThePadThroughEitherEvent) {
     EXPECT_EQ(Slot(0).thumbRX, -400);
 }
 
-TEST_F(PadWrites, AStickReadAsAPairKeepsThePairsThumbsThroughTheAxesEvent) {
+TEST_F(PadWrites, AStickReadAsAPairStaysTakenThroughTheAxesEventUntilItsDirectionIsFree) {
     // Pair 0 is read as a pair; pair 1 stays two axes.
     Page& page = build.AddPage(L"main", PageWords{static_cast<uint32_t>(-1), PairWord(1, 90, 45), 0, 0, 0, 0, 0});
     build.AddKeys(page, trigger::kPair0 | trigger::kRight, Act::Keys(), {"R"});
@@ -112,7 +112,7 @@ TEST_F(PadWrites, AStickReadAsAPairKeepsThePairsThumbsThroughTheAxesEvent) {
         {false, 690, 10, 310, 420, 0, 0, 310, 420},
         {true, 0, 0, 310, 420, 0, 0, 310, 420},         // the release is still taken
         {true, 0, -700, 310, 420, 0, -700, 310, 420},   // up is free: the pair's value
-        {false, 0, -650, 320, 430, 0, -700, 320, 430},  // the axes leave it alone
+        {false, 0, -650, 320, 430, 0, -650, 320, 430},  // a free stick: the axes carry it too
         {true, 0, 0, 320, 430, 0, 0, 320, 430},
     };
     for (size_t i = 0; i < std::size(rows); ++i) {
