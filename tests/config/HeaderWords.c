@@ -49,3 +49,8 @@ uint32_t HeaderNoPosition(void) { return ORV_NO_POSITION; }
 uint32_t HeaderFunctionTiming(unsigned delay) { return ORV_FUNCTION_TIMING_WORD(delay); }
 uint32_t HeaderTrigger(unsigned cls, unsigned sub) { return ORV_TRIGGER(cls, sub); }
 uint32_t HeaderButton(unsigned n) { return ORV_BUTTON(n); }
+uint32_t HeaderRemapButton(unsigned n) { return ORV_REMAP_BUTTON(n); }
+uint32_t HeaderPovBits(int up, int down, int left, int right) {
+    return (up ? ORV_POV_UP : 0u) | (down ? ORV_POV_DOWN : 0u) | (left ? ORV_POV_LEFT : 0u) |
+           (right ? ORV_POV_RIGHT : 0u);
+}

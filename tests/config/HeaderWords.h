@@ -27,6 +27,8 @@ uint32_t HeaderNoPosition(void);
 uint32_t HeaderFunctionTiming(unsigned delay);
 uint32_t HeaderTrigger(unsigned cls, unsigned sub);
 uint32_t HeaderButton(unsigned n);
+uint32_t HeaderRemapButton(unsigned n);
+uint32_t HeaderPovBits(int up, int down, int left, int right);
 
 #ifdef __cplusplus
 }

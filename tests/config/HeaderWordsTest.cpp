@@ -4,7 +4,9 @@
 
 #include "HeaderWords.h"
 #include "config/HostWords.h"
+#include "config/InputSlot.h"
 #include "config/TriggerCode.h"
+#include "input/Normalise.h"
 
 TEST(HeaderWords, PairWordRoundTrip) {
     struct Row { int span, diagonal; unsigned mode; PairMode expected; };
@@ -105,4 +107,25 @@ TEST(HeaderWords, TriggerCodes) {
     EXPECT_EQ(HeaderTrigger(0xD240, 8), 0xD248u);
     EXPECT_EQ(HeaderButton(5), ButtonCode(5));
     EXPECT_EQ(TriggerButtonNumber(HeaderButton(24)), 24u);
+}
+
+TEST(HeaderWords, RemapButtonsReachEveryButtonSlot) {
+    for (unsigned n : {1u, 24u, 25u, 32u}) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(InputSlot(HeaderRemapButton(n)), 31 + static_cast<int32_t>(n));
+    }
+    // The trigger field is five bits wide: button 32 needs the remap form.
+    EXPECT_EQ(InputSlot(HeaderButton(32)), -1);
+    EXPECT_EQ(InputSlot(HeaderRemapButton(33)), -1);
+}
+
+TEST(HeaderWords, PovBitsAreTheHatDirectionsTheInputReports) {
+    struct Row { DWORD pov; int up, down, left, right; };
+    const Row rows[] = {{0, 1, 0, 0, 0},     {4500, 1, 0, 0, 1},  {9000, 0, 0, 0, 1},  {13500, 0, 1, 0, 1},
+                        {18000, 0, 1, 0, 0}, {22500, 0, 1, 1, 0}, {27000, 0, 0, 1, 0}, {31500, 1, 0, 1, 0},
+                        {0xFFFFFFFF, 0, 0, 0, 0}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.pov);
+        EXPECT_EQ(HatDirections(r.pov), HeaderPovBits(r.up, r.down, r.left, r.right));
+    }
 }
