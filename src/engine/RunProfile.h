@@ -114,6 +114,10 @@ private:
     // Whether a function of stick `stick` (0 left, 1 right; its axes or
     // its pair directions) is active for joyId.
     bool StickActive(int stick, int32_t joyId) const;
+    // Whether a function of the stick's pair sits on a page that reads the
+    // stick as a pair for joyId.
+    bool ReadAsPair(int stick, int32_t joyId) const;
+    void WriteSticks(int32_t joyId, bool pairEvent, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
     // The page filter of the stick elements: whether pair `pair` of the
     // element's page for joyId is off (axes) or on (pairs).
     static bool PairOff(const Page& page, int pair) { return page.pairMode[pair] == ::PairOff; }

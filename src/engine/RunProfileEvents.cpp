@@ -13,6 +13,7 @@ bool ValidJoy(int32_t joyId) { return joyId >= -1 && joyId <= 3; }
 }  // namespace
 
 bool RunProfile::StickActive(int stick, int32_t joyId) const {
+    if (!ValidJoy(joyId)) return false;
     const int lists[3] = {kPair0 + stick, stick == 0 ? kX : kRx, stick == 0 ? kY : kRy};
     for (int list : lists)
         for (const ElementTrigger* e : classLists[list]) {
@@ -22,10 +23,35 @@ bool RunProfile::StickActive(int stick, int32_t joyId) const {
     return false;
 }
 
+bool RunProfile::ReadAsPair(int stick, int32_t joyId) const {
+    if (!ValidJoy(joyId)) return false;
+    for (const ElementTrigger* e : classLists[kPair0 + stick]) {
+        const Page* page = e->PageFor(joyId);
+        if (page && !PairOff(*page, stick)) return true;
+    }
+    return false;
+}
+
+// Each stick has one writer: the pair event when its page reads it as a
+// pair, else the axes event. Both events come in the same poll (axes first)
+// and the axes event repeats while a stick is held, so two writers would put
+// a taken stick on the pad between them, or hold a freed one at 0. A stick
+// is 0 while any function of it is active after this event's evaluation.
+void RunProfile::WriteSticks(int32_t joyId, bool pairEvent, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    const bool mine[2] = {ReadAsPair(0, joyId) == pairEvent, ReadAsPair(1, joyId) == pairEvent};
+    if (StickActive(0, joyId)) x0 = y0 = 0;
+    if (StickActive(1, joyId)) x1 = y1 = 0;
+    if (mine[0] && mine[1])
+        padMap.WriteThumbs(joyId, x0, y0, x1, y1);
+    else if (mine[0])
+        padMap.WriteStickThumbs(joyId, 0, x0, y0);
+    else if (mine[1])
+        padMap.WriteStickThumbs(joyId, 1, x1, y1);
+}
+
 void RunProfile::OnXYZRot(int32_t joyId, int32_t x, int32_t y, int32_t z, int32_t rx, int32_t ry, int32_t rz) {
     LockGuard guard(lock);
     if (!Processing()) return;
-    bool left = false, right = false;
     if (ValidJoy(joyId)) {
         const int32_t values[6] = {x, y, z, rx, ry, rz};
         for (int c = kX; c <= kRz; ++c) {
@@ -35,39 +61,28 @@ void RunProfile::OnXYZRot(int32_t joyId, int32_t x, int32_t y, int32_t z, int32_
                     const Page* page = e->PageFor(joyId);
                     if (!page || !PairOff(*page, c <= kY ? 0 : 1)) continue;
                 }
-                const bool consumed = e->OnAxis(joyId, values[c]);
-                if (c == kX || c == kY) left = left || consumed;
-                if (c == kRx || c == kRy) right = right || consumed;
+                e->OnAxis(joyId, values[c]);
             }
         }
-        // A stick stays off the pad while any function of it, axis half or
-        // direction, is active, whichever event writes it.
-        left = left || StickActive(0, joyId);
-        right = right || StickActive(1, joyId);
     }
-    padMap.WriteThumbs(joyId, left ? 0 : x, left ? 0 : y, right ? 0 : rx, right ? 0 : ry);
+    WriteSticks(joyId, false, x, y, rx, ry);
 }
 
 void RunProfile::OnPair(int32_t joyId, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t angle0, int32_t,
                         int32_t length0, int32_t angle1, int32_t, int32_t length1) {
     LockGuard guard(lock);
     if (!Processing()) return;
-    bool consumed[2] = {false, false};
     if (ValidJoy(joyId)) {
         const int32_t xs[2] = {x0, x1}, ys[2] = {y0, y1}, angles[2] = {angle0, angle1},
                       lengths[2] = {length0, length1};
-        for (int pair = 0; pair < 2; ++pair) {
+        for (int pair = 0; pair < 2; ++pair)
             for (ElementTrigger* e : classLists[kPair0 + pair]) {
                 const Page* page = e->PageFor(joyId);
                 if (!page || PairOff(*page, pair)) continue;
-                if (e->OnStick(joyId, pair == 0, xs[pair], ys[pair], angles[pair], lengths[pair]))
-                    consumed[pair] = true;
+                e->OnStick(joyId, pair == 0, xs[pair], ys[pair], angles[pair], lengths[pair]);
             }
-            consumed[pair] = consumed[pair] || StickActive(pair, joyId);
-        }
     }
-    padMap.WriteThumbs(joyId, consumed[0] ? 0 : x0, consumed[0] ? 0 : y0, consumed[1] ? 0 : x1,
-                       consumed[1] ? 0 : y1);
+    WriteSticks(joyId, true, x0, y0, x1, y1);
 }
 
 void RunProfile::OnSliderTrigger(int32_t joyId, int32_t s0, int32_t s1) {

@@ -44,6 +44,8 @@ public:
     // anything changed. Values are truncated to the field's width; a trigger
     // at or below 0 is stored as 0. True when the slot changed.
     bool WriteThumbs(int joyId, int32_t lx, int32_t ly, int32_t rx, int32_t ry);
+    // One stick's two fields (stick 0 left, 1 right), the other's untouched.
+    bool WriteStickThumbs(int joyId, int stick, int32_t x, int32_t y);
     bool WriteTriggers(int joyId, int32_t left, int32_t right);
     bool WriteHats(int joyId, uint32_t hats);  // byte k = hat k
     bool WriteButtons(int joyId, uint32_t buttons);

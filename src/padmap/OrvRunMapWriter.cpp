@@ -48,6 +48,14 @@ bool OrvRunMap::WriteThumbs(int joyId, int32_t lx, int32_t ly, int32_t rx, int32
     return Count(slot, changed);
 }
 
+bool OrvRunMap::WriteStickThumbs(int joyId, int stick, int32_t x, int32_t y) {
+    volatile PadSlot* slot = SlotFor(joyId);
+    if (!slot || stick < 0 || stick > 1) return false;
+    bool changed = stick == 0 ? Store(slot->thumbLX, x) : Store(slot->thumbRX, x);
+    changed |= stick == 0 ? Store(slot->thumbLY, y) : Store(slot->thumbRY, y);
+    return Count(slot, changed);
+}
+
 bool OrvRunMap::WriteTriggers(int joyId, int32_t left, int32_t right) {
     volatile PadSlot* slot = SlotFor(joyId);
     if (!slot) return false;

@@ -164,6 +164,15 @@ TEST_F(Activation, ReleaseAllAndDisarmLeaveNothingRunning) {
         for (const auto& e : engine.Elements())
             for (int32_t joyId = -1; joyId <= 3; ++joyId) EXPECT_FALSE(e->GroupState(joyId).active) << e->code;
         held.clear();
+        if (round == 1) {
+            // Disarmed, the engine keeps nothing of the profile, which its
+            // owner may destroy next: there is nothing to re-arm.
+            engine.Rearm();
+            EXPECT_FALSE(engine.IsArmed());
+            Press(1);
+            EXPECT_TRUE(host.Playing().empty());
+            held.clear();
+        }
         if (round == 0) {
             // Re-armed, the same bindings work from a clean state.
             engine.Rearm();

@@ -54,81 +54,66 @@ TEST_F(PadWrites, PairsWriteTheirCoordinatesUnlessConsumed) {
     engine.OnPair(1, 0, -700, 300, 400, -900, 0, 700, 0, 0, 500);  // pair 0 up: not bound
     PadSlot s = Slot(1);
     EXPECT_EQ(s.thumbLY, -700);
-    EXPECT_EQ(s.thumbRX, 300);
-    EXPECT_EQ(s.thumbRY, 400);
+    EXPECT_EQ(s.thumbRX, 0);  // pair 1 is off here: the axes event writes that stick
+    EXPECT_EQ(s.thumbRY, 0);
     engine.OnPair(1, 700, 0, 300, 400, 0, 0, 700, 0, 0, 500);  // right: consumed
     s = Slot(1);
     EXPECT_EQ(s.thumbLX, 0);
     EXPECT_EQ(s.thumbLY, 0);
-    EXPECT_EQ(s.thumbRX, 300);
+    EXPECT_EQ(s.thumbRX, 0);
     EXPECT_EQ(host.Playing(), std::multiset<std::string>({"R"}));
 }
 
-// Both the axis and the pair event carry each stick, and each may come
-// without the other (the input re-reports deflected axes; the pair event
-// comes only when the direction moves): a stick with an active function stays
-// off the pad whichever event writes last.
-TEST_F(PadWrites, AStickWithAnActiveFunctionStaysOffThePadThroughEitherEvent) {
+// Every poll raises the axes event and then the pair event for the same
+// sticks, and the axes event repeats while a stick is held: each stick has
+// one writer (the pair event on a page that reads it as a pair, else the axes
+// event), and it is 0 while any function of it is active. Checked after every
+// single call, since a game may read between the two.
+TEST_F(PadWrites, EachStickHasOneWriterAndStaysOffThePadWhileTaken) {
     Page& page = build.AddPage(L"main", PageWords{static_cast<uint32_t>(-1), PairWord(1, 90, 45), 0, 0, 0, 0, 0});
-    build.AddKeys(page, trigger::kPair0 | trigger::kRight, Act::Keys(), {"R"});   // left stick: a pair
+    build.AddKeys(page, trigger::kPair0 | trigger::kRight, Act::Keys(), {"R"});       // left stick: a pair
     build.AddKeys(page, trigger::kAxisRx | trigger::kPositive, Act::Keys(), {"X"});  // right stick: axes
     ASSERT_TRUE(Load());
-    engine.OnXYZRot(0, 700, 0, 0, 0, 0, 0);
-    engine.OnPair(0, 700, 0, 0, 0, 0, 0, 700, 0, 0, 0);  // right: consumed
-    engine.OnXYZRot(0, 700, 0, 0, 0, 0, 0);               // re-report of the held stick
-    PadSlot s = Slot(0);
-    EXPECT_EQ(s.thumbLX, 0);
-    EXPECT_EQ(host.Playing(), std::multiset<std::string>({"R"}));
-
-    engine.OnXYZRot(0, 700, 0, 0, 600, 300, 0);           // Rx consumed by its axis function
-    engine.OnPair(0, 700, 0, 600, 300, 0, 0, 700, 265, 0, 670);
-    s = Slot(0);
-    EXPECT_EQ(s.thumbRX, 0);
-    EXPECT_EQ(s.thumbRY, 0);
-    EXPECT_EQ(host.Playing(), std::multiset<std::string>({"R", "X"}));
-
-    engine.OnPair(0, 0, 600, 0, 0, 900, 0, 600, 0, 0, 0);  // down: nothing bound, R released
-    engine.OnXYZRot(0, 0, 600, 0, 0, 0, 0);                // Rx released
-    s = Slot(0);
-    EXPECT_EQ(s.thumbLY, 600);
-    EXPECT_EQ(s.thumbRX, 0);
-    EXPECT_TRUE(host.Playing().empty());
-    engine.OnPair(0, 0, 600, -400, 0, 900, 0, 600, 1800, 0, 400);  // Rx negative half: unbound
-    EXPECT_EQ(Slot(0).thumbRX, -400);
-}
-
-TEST_F(PadWrites, AStickReadAsAPairStaysTakenThroughTheAxesEventUntilItsDirectionIsFree) {
-    // Pair 0 is read as a pair; pair 1 stays two axes.
-    Page& page = build.AddPage(L"main", PageWords{static_cast<uint32_t>(-1), PairWord(1, 90, 45), 0, 0, 0, 0, 0});
-    build.AddKeys(page, trigger::kPair0 | trigger::kRight, Act::Keys(), {"R"});
-    ASSERT_TRUE(Load());
+    enum Event { kAxes, kPair };
     const struct {
-        bool pairEvent;  // else the axes event of the same stick position
+        Event event;
         int32_t x, y, rx, ry;
         int16_t lx, ly, rxOut, ryOut;
+        std::multiset<std::string> playing;
     } rows[] = {
-        {true, 700, 0, 300, 400, 0, 0, 300, 400},       // right taken: the left stick rests
-        {false, 700, 0, 310, 420, 0, 0, 310, 420},      // the held stick reported again as axes
-        {false, 690, 10, 310, 420, 0, 0, 310, 420},
-        {true, 0, 0, 310, 420, 0, 0, 310, 420},         // the release is still taken
-        {true, 0, -700, 310, 420, 0, -700, 310, 420},   // up is free: the pair's value
-        {false, 0, -650, 320, 430, 0, -650, 320, 430},  // a free stick: the axes carry it too
-        {true, 0, 0, 320, 430, 0, 0, 320, 430},
+        // The left stick pushed right: the axes event comes first and must
+        // not show it before the pair event takes it.
+        {kAxes, 700, 0, 0, 0, 0, 0, 0, 0, {}},
+        {kPair, 700, 0, 0, 0, 0, 0, 0, 0, {"R"}},
+        {kAxes, 700, 0, 0, 0, 0, 0, 0, 0, {"R"}},  // held: the axes event repeats
+        // Released straight into a free direction (down): the pair event
+        // shows it at once.
+        {kAxes, 0, 600, 0, 0, 0, 0, 0, 0, {"R"}},
+        {kPair, 0, 600, 0, 0, 0, 600, 0, 0, {}},
+        {kAxes, 0, 600, 0, 0, 0, 600, 0, 0, {}},
+        // The right stick, two axes: its writer is the axes event; the pair
+        // event leaves it alone.
+        {kAxes, 0, 600, -300, 200, 0, 600, -300, 200, {}},
+        {kPair, 0, 600, 900, 900, 0, 600, -300, 200, {}},
+        {kAxes, 0, 600, 500, 200, 0, 600, 0, 0, {"X"}},  // Rx taken: the whole stick rests
+        {kPair, 0, 600, 500, 200, 0, 600, 0, 0, {"X"}},
+        {kAxes, 0, 600, -400, 200, 0, 600, -400, 200, {}},  // released into the free half
     };
     for (size_t i = 0; i < std::size(rows); ++i) {
-        SCOPED_TRACE(i);
+        SCOPED_TRACE(testing::Message() << "row " << i);
         const auto& r = rows[i];
-        if (r.pairEvent) {
-            const int32_t length = r.x != 0 || r.y != 0 ? 700 : 0;
-            engine.OnPair(0, r.x, r.y, r.rx, r.ry, r.y < 0 ? -900 : 0, 0, length, 0, 0, 500);
-        } else {
+        if (r.event == kAxes) {
             engine.OnXYZRot(0, r.x, r.y, 0, r.rx, r.ry, 0);
+        } else {
+            const int32_t length = r.x != 0 || r.y != 0 ? 700 : 0;
+            engine.OnPair(0, r.x, r.y, r.rx, r.ry, r.y > 0 ? 900 : 0, 0, length, 0, 0, 500);
         }
         const PadSlot s = Slot(0);
         EXPECT_EQ(s.thumbLX, r.lx);
         EXPECT_EQ(s.thumbLY, r.ly);
         EXPECT_EQ(s.thumbRX, r.rxOut);
         EXPECT_EQ(s.thumbRY, r.ryOut);
+        EXPECT_EQ(host.Playing(), r.playing);
     }
 }
 

@@ -138,6 +138,16 @@ std::vector<WriteCase> WriteCases() {
          {{[](OrvRunMap& m) { return m.WriteThumbs(1, 70000, 65536, -1, 0); }, true, 1},
           {[](OrvRunMap& m) { return m.WriteThumbs(1, 4464, 0, 65535, 0); }, false, 1}},
          [](const PadSlot& s) { EXPECT_EQ(4464, s.thumbLX); EXPECT_EQ(0, s.thumbLY); EXPECT_EQ(-1, s.thumbRX); }},
+        {"one stick: its own two fields, the other stick kept", 2,
+         {{[](OrvRunMap& m) { return m.WriteThumbs(2, 1, 2, 3, 4); }, true, 1},
+          {[](OrvRunMap& m) { return m.WriteStickThumbs(2, 1, 30, 40); }, true, 2},
+          {[](OrvRunMap& m) { return m.WriteStickThumbs(2, 1, 30, 40); }, false, 2},
+          {[](OrvRunMap& m) { return m.WriteStickThumbs(2, 0, -10, -20); }, true, 3},
+          {[](OrvRunMap& m) { return m.WriteStickThumbs(2, 2, 9, 9); }, false, 3}},
+         [](const PadSlot& s) {
+             EXPECT_EQ(-10, s.thumbLX); EXPECT_EQ(-20, s.thumbLY);
+             EXPECT_EQ(30, s.thumbRX); EXPECT_EQ(40, s.thumbRY);
+         }},
         {"triggers: at or below 0 stored as 0", 2,
          {{[](OrvRunMap& m) { return m.WriteTriggers(2, -5, 0); }, false, 0},
           {[](OrvRunMap& m) { return m.WriteTriggers(2, 1000, 4); }, true, 1},
