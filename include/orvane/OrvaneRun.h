@@ -726,9 +726,13 @@ ORV_API ORV_BOOL ORV_CALL API_UpdatePage(const wchar_t* profileName, const wchar
  * (API_GetLaunchCode, for the launch special action; 0 none) and the function
  * timing word. Functions on one element of a page are evaluated in list
  * order. Functions with one trigger on a page are told apart by their
- * occurrence: 0 for the first in list order, 1 the second, ... A button or
- * stick direction bound by a function on the current page is consumed: the
- * virtual pad does not see it.
+ * occurrence: 0 for the first in list order, 1 the second, ... While a
+ * function of an element is active (from the press that starts it until its
+ * output ends; latched functions until they unlatch) the element is consumed:
+ * the virtual pad shows a button, hat or slider at rest, and a stick at the
+ * centre when any function of it, axis half or direction, is active. Inert
+ * functions (kind 0) and press-cycle functions not at their turn consume
+ * nothing.
  */
 
 /* Removes all functions of the page (full path). 1 when the page exists. */

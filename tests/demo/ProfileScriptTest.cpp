@@ -68,6 +68,14 @@ TEST(ProfileScript, TextsUnescapeAndNameTheHostsFolder) {
     EXPECT_EQ(calls[0].args[2].text, L"\u00e9t\u00e9");  // UTF-8 in the file
 }
 
+TEST(ProfileScript, AByteOrderMarkIsSkipped) {
+    std::vector<ProfileCall> calls;
+    std::string error;
+    ASSERT_TRUE(ParseProfileScript("\xEF\xBB\xBFSetProfile \"a\"\n", L"", calls, error)) << error;
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].name, "SetProfile");
+}
+
 TEST(ProfileScript, FaultsNameTheirLineAndLeaveNoCalls) {
     const struct {
         const char* text;
@@ -86,6 +94,8 @@ TEST(ProfileScript, FaultsNameTheirLineAndLeaveNoCalls) {
         {"UpdateAssignJoyFunc 0 0 -2147483649", "line 1: number out of range in \"-2147483649\""},
         {"UpdateAssignJoyFunc 0 0 12abc", "line 1: cannot read the value \"12abc\""},
         {"UpdateAssignJoyFunc 0 0 BUTTON(1)|", "line 1: cannot read the value \"BUTTON(1)|\""},
+        {"UpdateAssignJoyFunc 0 0 BUTTON(1,2)", "line 1: BUTTON takes at most 1 arguments"},
+        {"UpdateAssignJoyFunc 0 0 ACTION_ACCELERATION()", "line 1: ACTION_ACCELERATION needs an argument"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.text);

@@ -69,4 +69,5 @@ add_test(NAME test_demo
 set_tests_properties(test_demo PROPERTIES
     ENVIRONMENT "${E2E_ENV}"
     TIMEOUT 240
+    LABELS xvfb
     RESOURCE_LOCK "orvane_e2e;orvane_pad_section")

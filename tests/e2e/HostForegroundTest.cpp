@@ -172,7 +172,7 @@ TEST_F(HostForeground, TheProgramInFrontSelectsItsBoundProfileOrTheInitialOne) {
     // The unbound program is in front when the engine starts, before any
     // profile exists: nothing is selected yet.
     ASSERT_TRUE(host->API_BeginOrv());
-    Configure();
+    ASSERT_NO_FATAL_FAILURE(Configure());
     const struct Step {
         bool boundInFront;
         const wchar_t* profile;
@@ -207,7 +207,15 @@ TEST_F(HostForeground, PreviewIsOnWhileTheHostsWindowIsInFrontAndOffWhenTheTarge
     HostWindow window{{0, 0, 320, 240}};
     ASSERT_TRUE(host->API_BeginOrv());
     host->API_SetMainHWND(window.Window());
-    Configure();
+    ASSERT_NO_FATAL_FAILURE(Configure());
+    // The watcher's first look after Begin may come after the configuration
+    // and switch profiles in the middle of a round: settle it on the bound
+    // program first, through a foreground change it must report.
+    ASSERT_TRUE(host->API_SetProfile(kDesk));
+    HostTold().Clear();
+    ASSERT_TRUE(window.Front());
+    ASSERT_TRUE(bound.Front());
+    ASSERT_TRUE(WaitFor([&] { return ToldProfile(kGame, kBoundName); }));
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         // The host picks the initial profile while its target is in front:

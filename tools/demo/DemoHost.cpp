@@ -49,8 +49,9 @@ bool ApplyProfile(Engine& e, const std::vector<ProfileCall>& calls, const std::w
     for (const ProfileCall& c : calls) {
         if (e.Apply(c)) continue;
         // A controller the file names may simply not be attached now.
-        if (c.name.find("Assign") != std::string::npos) {
-            wprintf(L"  %ls line %d: %hs was refused (no such controller attached?), skipped\n", source.c_str(),
+        if (c.name.find("Assign") != std::string::npos && !c.args.empty() &&
+            (c.args[0].value < 0 || c.args[0].value >= e.JoystickCount())) {
+            wprintf(L"  %ls line %d: %hs was refused (no controller of that index is attached), skipped\n", source.c_str(),
                     c.line, c.name.c_str());
             continue;
         }
@@ -116,6 +117,8 @@ void PlayPumping(VJoyDriver& driver, const std::vector<VJoyStep>& steps, std::ve
 }
 }  // namespace
 
+constexpr long kMaxLiveSeconds = 7 * 24 * 3600;
+
 struct Options {
     std::wstring profile;   // empty: the built-in sample
     std::wstring scenario;  // empty: demo.txt beside the program
@@ -131,9 +134,10 @@ bool ParseOptions(int argc, wchar_t** argv, Options& o) {
         } else if (a == L"--scenario" && hasValue) {
             o.scenario = argv[++i];
         } else if (a == L"--live" && hasValue) {
+            const wchar_t* text = argv[++i];
             wchar_t* end = nullptr;
-            o.liveSeconds = std::wcstol(argv[++i], &end, 10);
-            if (*end || o.liveSeconds < 0) return false;
+            o.liveSeconds = std::wcstol(text, &end, 10);
+            if (!*text || *end || o.liveSeconds < 0 || o.liveSeconds > kMaxLiveSeconds) return false;
         } else {
             return false;
         }
@@ -168,7 +172,10 @@ struct ProfileSource {
 // work only while the engine is started).
 bool StartWithProfile(Engine& engine, const ProfileSource& profile) {
     wprintf(L"Starting the engine\n");
-    if (!engine.Begin()) return false;
+    if (!engine.Begin()) {
+        engine.End();  // a failed start leaves what did start for End to undo
+        return false;
+    }
     engine.Report(1);
     wprintf(L"  %d controller(s)\n", engine.JoystickCount());
     if (ApplyProfile(engine, profile.calls, profile.name)) return true;
@@ -221,8 +228,15 @@ int wmain(int argc, wchar_t** argv) {
         wprintf(L"cannot start the target window or the game probe\n");
         return 1;
     }
-    if (!StartWithProfile(engine, profile)) return 1;
+    // The target in front before the engine starts: it starts previewing
+    // until it first sees who is in front.
     HWND front = WaitForRecordWindow(targetRecord);
+    if (!front || GetForegroundWindow() != front) {
+        wprintf(L"the target window did not come to the front\n");
+        return 1;
+    }
+    if (!StartWithProfile(engine, profile)) return 1;
+    PumpFor(600);  // the engine looks at the foreground every half second
     wprintf(L"Playing the scenario (%u steps) with the target window in front\n",
             static_cast<unsigned>(scenario.size()));
     std::vector<Line> played;
@@ -236,7 +250,7 @@ int wmain(int argc, wchar_t** argv) {
     engine.SetMainHWND(window.Handle());
     window.Front();
     played.push_back({GetTickCount() - startTick, "host    the host's window in front"});
-    PumpFor(1000);  // the engine looks at the foreground every half second
+    PumpFor(1500);  // the engine looks at the foreground every half second
     RecordLive(true);
     wprintf(L"Previewing with the host's window in front\n");
     std::vector<VJoyStep> preview;

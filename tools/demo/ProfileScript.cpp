@@ -50,10 +50,33 @@ const Constant kKeys[] = {
 };
 #undef K
 
-// The word macros, by argument count (missing trailing arguments are 0).
-uint32_t CallMacro(const std::string& name, const std::vector<uint32_t>& a, bool& known) {
+struct Macro {
+    const char* name;
+    size_t maxArgs;
+};
+const Macro kMacros[] = {
+    {"TRIGGER", 2},         {"BUTTON", 1},           {"KEYS", 4},           {"MOUSE_BLOCK", 4},
+    {"LINK_WORD", 4},       {"PAIR_WORD", 3},        {"HAT8WAY_WORD", 1},   {"HOLD_WORD", 2},
+    {"THRESHOLD_WORD", 2},  {"PAGE_TIMING_WORD", 2}, {"POSITION_WORD", 2},  {"FUNCTION_TIMING_WORD", 1},
+    {"ACTION_KIND", 1},     {"ACTION_MODE", 1},      {"ACTION_SPECIAL_STEP", 1}, {"ACTION_SPECIAL", 1},
+    {"ACTION_ACCELERATION", 1},
+};
+
+// The word macros: one argument at least, missing trailing ones are 0.
+uint32_t CallMacro(const std::string& name, const std::vector<uint32_t>& a, std::string& error) {
+    const Macro* macro = nullptr;
+    for (const Macro& m : kMacros)
+        if (name == m.name) macro = &m;
+    if (!macro) {
+        error = "unknown word macro " + name;
+        return 0;
+    }
+    if (a.empty() || a.size() > macro->maxArgs) {
+        error = a.empty() ? name + " needs an argument"
+                          : name + " takes at most " + std::to_string(macro->maxArgs) + " arguments";
+        return 0;
+    }
     auto at = [&](size_t i) { return i < a.size() ? a[i] : 0u; };
-    known = true;
     if (name == "TRIGGER") return ORV_TRIGGER(at(0), at(1));
     if (name == "BUTTON") return ORV_BUTTON(at(0));
     if (name == "KEYS") return ORV_KEYS(at(0), at(1), at(2), at(3));
@@ -70,9 +93,7 @@ uint32_t CallMacro(const std::string& name, const std::vector<uint32_t>& a, bool
     if (name == "ACTION_MODE") return ORV_ACTION_MODE(at(0));
     if (name == "ACTION_SPECIAL_STEP") return ORV_ACTION_SPECIAL_STEP(at(0));
     if (name == "ACTION_SPECIAL") return ORV_ACTION_SPECIAL(at(0));
-    if (name == "ACTION_ACCELERATION") return ORV_ACTION_ACCELERATION(at(0));
-    known = false;
-    return 0;
+    return ORV_ACTION_ACCELERATION(at(0));
 }
 
 bool IsNameChar(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; }
@@ -143,10 +164,8 @@ private:
                     return false;
                 }
             }
-            bool known = false;
-            value = CallMacro(name, args, known);
-            if (!known) error_ = "unknown word macro " + name;
-            return known;
+            value = CallMacro(name, args, error_);
+            return error_.empty();
         }
         for (const Constant& k : kConstants)
             if (name == k.name) return value = k.value, true;
@@ -257,7 +276,9 @@ bool ParseProfileScript(const std::string& text, const std::wstring& folder, std
     calls.clear();
     std::vector<ProfileCall> parsed;
     int number = 0;
-    for (size_t start = 0; start <= text.size();) {
+    // A UTF-8 byte order mark, as some editors write one.
+    const size_t first = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    for (size_t start = first; start <= text.size();) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
         std::string line = text.substr(start, end - start);
