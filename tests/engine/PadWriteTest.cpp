@@ -19,6 +19,13 @@ protected:
     PadSlot Slot(int i) { return ReadSlot(engine.padMap.View()->slots[i]); }
 };
 
+void ExpectThumbs(const PadSlot& s, int16_t lx, int16_t ly, int16_t rx, int16_t ry) {
+    EXPECT_EQ(s.thumbLX, lx);
+    EXPECT_EQ(s.thumbLY, ly);
+    EXPECT_EQ(s.thumbRX, rx);
+    EXPECT_EQ(s.thumbRY, ry);
+}
+
 TEST_F(PadWrites, ConsumedAxesZeroBothThumbFieldsOfTheirStick) {
     Page& page = build.AddPage(L"main");
     build.AddKeys(page, trigger::kAxisX | trigger::kPositive, Act::Keys(), {"X"});
@@ -38,11 +45,7 @@ TEST_F(PadWrites, ConsumedAxesZeroBothThumbFieldsOfTheirStick) {
     for (const auto& r : rows) {
         SCOPED_TRACE(testing::Message() << r.x << "," << r.y);
         engine.OnXYZRot(0, r.x, r.y, 0, r.rx, r.ry, 0);
-        const PadSlot s = Slot(0);
-        EXPECT_EQ(s.thumbLX, r.lx);
-        EXPECT_EQ(s.thumbLY, r.ly);
-        EXPECT_EQ(s.thumbRX, r.rxOut);
-        EXPECT_EQ(s.thumbRY, r.ryOut);
+        ExpectThumbs(Slot(0), r.lx, r.ly, r.rxOut, r.ryOut);
         EXPECT_EQ(host.Playing(), r.playing);
     }
 }
@@ -108,11 +111,7 @@ TEST_F(PadWrites, EachStickHasOneWriterAndStaysOffThePadWhileTaken) {
             const int32_t length = r.x != 0 || r.y != 0 ? 700 : 0;
             engine.OnPair(0, r.x, r.y, r.rx, r.ry, r.y > 0 ? 900 : 0, 0, length, 0, 0, 500);
         }
-        const PadSlot s = Slot(0);
-        EXPECT_EQ(s.thumbLX, r.lx);
-        EXPECT_EQ(s.thumbLY, r.ly);
-        EXPECT_EQ(s.thumbRX, r.rxOut);
-        EXPECT_EQ(s.thumbRY, r.ryOut);
+        ExpectThumbs(Slot(0), r.lx, r.ly, r.rxOut, r.ryOut);
         EXPECT_EQ(host.Playing(), r.playing);
     }
 }

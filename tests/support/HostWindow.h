@@ -19,6 +19,23 @@ bool PumpWaitFor(Pred pred, DWORD timeoutMs = 10000) {
     }, timeoutMs);
 }
 
+// Brings a window to the front from this process, asking again now and then:
+// the request can lose against the focus change of another process's window
+// that is still being settled.
+inline bool BringToFront(HWND window) {
+    DWORD asked = 0;
+    bool first = true;
+    return PumpWaitFor([&] {
+        if (GetForegroundWindow() == window) return true;
+        if (first || GetTickCount() - asked > 250) {
+            first = false;
+            SetForegroundWindow(window);
+            asked = GetTickCount();
+        }
+        return false;
+    });
+}
+
 // A borderless top-level window of the test process: its client area in
 // screen coordinates is `rect`.
 class HostWindow {
@@ -42,21 +59,7 @@ public:
     HostWindow& operator=(const HostWindow&) = delete;
 
     HWND Window() const { return window_; }
-    // Asks again now and then: the request can lose against the focus
-    // change of another process's window that is still being settled.
-    bool Front() {
-        DWORD asked = 0;
-        bool first = true;
-        return PumpWaitFor([&] {
-            if (GetForegroundWindow() == window_) return true;
-            if (first || GetTickCount() - asked > 250) {
-                first = false;
-                SetForegroundWindow(window_);
-                asked = GetTickCount();
-            }
-            return false;
-        });
-    }
+    bool Front() { return BringToFront(window_); }
 
 private:
     HWND window_ = nullptr;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/ChildProcess.h"
+#include "support/HostWindow.h"
 #include "support/RecordLines.h"
 #include "support/WaitFor.h"
 
@@ -48,23 +49,8 @@ public:
         window_ = nullptr;
     }
 
-    // Brings the window back to the front from this process, asking again
-    // now and then while the focus change of the previous window settles.
-    bool Front() {
-        DWORD asked = 0;
-        bool first = true;
-        return WaitFor([&] {
-            MSG msg;
-            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-            if (GetForegroundWindow() == window_) return true;
-            if (first || GetTickCount() - asked > 250) {
-                first = false;
-                SetForegroundWindow(window_);
-                asked = GetTickCount();
-            }
-            return false;
-        });
-    }
+    // Brings the window back to the front from this process.
+    bool Front() { return BringToFront(window_); }
 
     HWND Window() const { return window_; }
     DWORD ProcessId() const { return process_.Id(); }
