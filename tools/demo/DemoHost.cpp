@@ -183,11 +183,12 @@ bool StartWithProfile(Engine& engine, const ProfileSource& profile) {
     return false;
 }
 
-// Real controllers: the engine maps whatever is attached while the bound
-// program is in front, and the host prints what it is told.
+// Real controllers: the engine maps whatever is attached for the program in
+// front (a bound one brings its own profile), and the host prints what it is
+// told.
 int RunLive(Engine& engine, const Options& o, const ProfileSource& profile) {
     if (!StartWithProfile(engine, profile)) return 1;
-    wprintf(L"Mapping for %ld s: bring a bound program to the front and use the controller\n", o.liveSeconds);
+    wprintf(L"Mapping for %ld s: bring a program to the front and use the controller\n", o.liveSeconds);
     PumpFor(static_cast<DWORD>(o.liveSeconds) * 1000);
     engine.End();
     FreeLibrary(engine.dll);
