@@ -126,8 +126,11 @@ TEST_F(OrvMainReports, TheEnabledFlagOutlivesEndAndBegin) {
         LockGuard guard(engine.report.lock);
         EXPECT_TRUE(engine.report.enabled);
     }
-    // Live values reach the host through the report thread at once.
-    engine.OnXYZRot(0, 5, 1, 2, 3, 4, 5, 6, 0, 0, 0, 0, 0, 0);
+    // Live values reach the host through the report thread at once. Posted
+    // to the queue itself: whether the input routes them there depends on
+    // the window the foreground watcher finds in front, not on this flag.
+    const int32_t values[] = {5, 1, 2, 3, 4, 5, 6, 0, 0, 0, 0, 0, 0};
+    engine.report.PostXYZRot(0, values);
     EXPECT_TRUE(WaitFor([] {
         std::lock_guard<std::mutex> g(g_mutex);
         return !g_seen.xyz.empty();
