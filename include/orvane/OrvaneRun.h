@@ -354,7 +354,10 @@ ORV_API ORV_BOOL ORV_CALL API_UpdateJoystick(void);
 /* ---- Joystick assignment (gate started) ---------------------------------
  *
  * `index` is the controller's index (API_GetJoystickInf). Each export gives 0
- * for an index out of range or a controller that did not open.
+ * for an index out of range (nothing changes) or a controller that did not
+ * open; the assignment of such a controller takes what the call gives (the
+ * values, the remap, the pair choice, or their removal) all the same, without
+ * any effect on input.
  */
 
 /* Sets a controller's joystick ID and limits (light path):
@@ -391,7 +394,8 @@ ORV_API ORV_BOOL ORV_CALL API_ClearAssignJoyFunc(int32_t index);
 /* Chooses the axes a stick pair reads (full path): pairCode ORV_CLASS_PAIR0
  * or ORV_CLASS_PAIR1; xCode and yCode the positive half of an axis, e.g.
  * ORV_TRIGGER(ORV_CLASS_Z, ORV_SUB_POSITIVE). By default pair 0 reads X and
- * Y, pair 1 Rx and Ry. 0 for another pair code or a code with no input. */
+ * Y, pair 1 Rx and Ry. 0 for another pair code or a code with no input;
+ * the entry is stored all the same. */
 ORV_API ORV_BOOL ORV_CALL API_UpdateAssignJoyPair(int32_t index, int32_t pairCode, int32_t xCode,
                                                   int32_t yCode);
 /* Forgets the controller's pair choices (no path): pair 0 reads X and Y

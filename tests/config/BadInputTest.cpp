@@ -339,29 +339,40 @@ TEST_F(BadInput, RefusedCallsLeaveTheConfigurationAlone) {
     RunRefused(RefusedCalls(), true);
 }
 
-// The remap exports store an entry before they find that a code has no input;
-// they answer 0, and the entry is all that changed.
-TEST_F(BadInput, RemapsWithoutAnInputKeepTheirEntry) {
+// The assignment exports store what they were given before they find that a
+// code has no input or that the controller did not open; they answer 0, and
+// that record is all that changed.
+TEST_F(BadInput, RefusedAssignmentsKeepTheirRecord) {
     const I hatDiagonal = static_cast<I>(ORV_TRIGGER(ORV_CLASS_HAT0, ORV_SUB_UP_RIGHT));
     const I pairCode = static_cast<I>(ORV_TRIGGER(ORV_CLASS_PAIR0, ORV_SUB_UP));
     struct Case {
         std::string what;
         std::function<ORV_BOOL()> call;
-        std::string entry;  // the line the controller's record holds afterwards
+        size_t index;       // the record that changes
+        std::string entry;  // a line it holds afterwards, or no longer holds
+        bool holds;
     } cases[] = {
-        {"pair code as logical", [&] { return API_UpdateAssignJoyFunc(0, pairCode, kXPlus); },
-         "remap 0000d213 <- 0000c011"},
-        {"hat diagonal as source", [&] { return API_UpdateAssignJoyFunc(0, kXPlus, hatDiagonal); },
-         "remap 0000c011 <- 0000d244"},
-        {"button 33", [&] { return API_UpdateAssignJoyFunc(0, static_cast<I>(ORV_REMAP_BUTTON(33)), kXPlus); },
-         "remap 00210000 <- 0000c011"},
-        {"every bit set", [&] { return API_UpdateAssignJoyFunc(0, -1, -1); }, "remap ffffffff <- ffffffff"},
-        {"not a pair code", [&] { return API_UpdateAssignJoyPair(0, kXPlus, kXPlus, kYPlus); },
-         "pair 0000c011 x=0000c011 y=0000c021"},
-        {"pair code with a sub-index", [&] { return API_UpdateAssignJoyPair(0, kPair0 | 3, kXPlus, kYPlus); },
-         "pair 0000d213 x=0000c011 y=0000c021"},
-        {"pair source without input", [&] { return API_UpdateAssignJoyPair(0, kPair0, pairCode, kYPlus); },
-         "pair 0000d210 x=0000d213 y=0000c021"},
+        {"pair code as logical", [&] { return API_UpdateAssignJoyFunc(0, pairCode, kXPlus); }, 0,
+         "remap 0000d213 <- 0000c011", true},
+        {"hat diagonal as source", [&] { return API_UpdateAssignJoyFunc(0, kXPlus, hatDiagonal); }, 0,
+         "remap 0000c011 <- 0000d244", true},
+        {"button 33", [&] { return API_UpdateAssignJoyFunc(0, static_cast<I>(ORV_REMAP_BUTTON(33)), kXPlus); }, 0,
+         "remap 00210000 <- 0000c011", true},
+        {"every bit set", [&] { return API_UpdateAssignJoyFunc(0, -1, -1); }, 0, "remap ffffffff <- ffffffff", true},
+        {"not a pair code", [&] { return API_UpdateAssignJoyPair(0, kXPlus, kXPlus, kYPlus); }, 0,
+         "pair 0000c011 x=0000c011 y=0000c021", true},
+        {"pair code with a sub-index", [&] { return API_UpdateAssignJoyPair(0, kPair0 | 3, kXPlus, kYPlus); }, 0,
+         "pair 0000d213 x=0000c011 y=0000c021", true},
+        {"pair source without input", [&] { return API_UpdateAssignJoyPair(0, kPair0, pairCode, kYPlus); }, 0,
+         "pair 0000d210 x=0000d213 y=0000c021", true},
+        {"limits, unopened", [&] { return API_SetAssignJoyLimit(1, 2, 5, 90, 150, 30, 40); }, 1,
+         "joyId=2 limits=5,90,150 rotation=30,40", true},
+        {"remap, unopened", [&] { return API_UpdateAssignJoyFunc(1, kXPlus, kRxPlus); }, 1,
+         "remap 0000c011 <- 0000c041", true},
+        {"pair, unopened", [&] { return API_UpdateAssignJoyPair(1, kPair1, kXPlus, kYPlus); }, 1,
+         "pair 0000d220 x=0000c011 y=0000c021", true},
+        {"clearing remaps, unopened", [&] { return API_ClearAssignJoyFunc(1); }, 1, "remap", false},
+        {"clearing pairs, unopened", [&] { return API_ClearAssignJoyPair(1); }, 1, "pair", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -372,8 +383,9 @@ TEST_F(BadInput, RemapsWithoutAnInputKeepTheirEntry) {
         EXPECT_EQ(after.profiles, before.profiles);
         EXPECT_EQ(after.bindings, before.bindings);
         ASSERT_EQ(after.assignments.size(), 2u);
-        EXPECT_EQ(after.assignments[1], before.assignments[1]);
-        EXPECT_NE(after.assignments[0].find(c.entry), std::string::npos) << after.assignments[0];
+        EXPECT_EQ(after.assignments[1 - c.index], before.assignments[1 - c.index]);
+        EXPECT_NE(after.assignments[c.index], before.assignments[c.index]);
+        EXPECT_EQ(after.assignments[c.index].find(c.entry) != std::string::npos, c.holds) << after.assignments[c.index];
     }
 }
 
