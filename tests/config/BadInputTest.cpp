@@ -236,6 +236,24 @@ std::vector<Row> RefusedCalls() {
         return result;
     });
     r.Add("JudgeX64Exe null answer", 0, [](bool) { return API_JudgeX64Exe(GetHostPath().c_str(), nullptr); });
+    // Nothing is registered in this program: every trampoline answers 0,
+    // whatever it is given.
+    r.Add("OnReport", 0, [](bool) { return OnReport(INT_MIN); });
+    r.Add("OnStatus null", 0, [](bool) { return OnStatus(nullptr); });
+    r.Add("OnDeviceChange", 0, [](bool) { return OnDeviceChange(); });
+    r.Add("OnProfilePage nulls", 0, [](bool) { return OnProfilePage(nullptr, nullptr, nullptr); });
+    r.Add("OnXYZRot extremes", 0, [](bool) {
+        return OnXYZRot(-1, INT_MIN, INT_MAX, -1, 0, INT_MIN, INT_MAX, -1, 0, INT_MIN, INT_MAX, -1, 0);
+    });
+    r.Add("OnPair extremes", 0,
+          [](bool) { return OnPair(INT_MAX, INT_MIN, INT_MAX, -1, 0, INT_MIN, INT_MAX, -1, 0, INT_MIN, INT_MAX); });
+    r.Add("OnSliderTrigger extremes", 0, [](bool) { return OnSliderTrigger(INT_MIN, INT_MAX, -1, 0, INT_MIN); });
+    r.Add("OnPov extremes", 0, [](bool) { return OnPov(-1, -1, INT_MIN, INT_MAX, 0xF, -1, INT_MIN, INT_MAX, 0); });
+    r.Add("OnButton nulls", 0, [](bool) { return OnButton(-1, 0xFFFFFFFFu, nullptr, nullptr); });
+    r.Add("OnAction nulls", 0, [](bool) {
+        return OnAction(nullptr, nullptr, nullptr, INT_MAX, INT_MIN, INT_MAX, -1, 0, -1, -1, nullptr, INT_MIN);
+    });
+    r.Add("OnLaunch nulls", 0, [](bool) { return OnLaunch(nullptr, nullptr, nullptr); });
     r.Add("Log null format", 0, [](bool) { API_Log(nullptr); return 0; });
     r.Add("GetDataFolder null buffer", 0, [](bool) { API_GetDataFolder(nullptr); return 0; });
     r.Add("GetUserFolder null buffer", 0, [](bool) { API_GetUserFolder(nullptr); return 0; });
