@@ -39,3 +39,4 @@ inline unsigned long long g_fuzzRound = 0;
 void FuzzPeProbeRound(FuzzRng& rng);
 void FuzzHostWordsRound(FuzzRng& rng);
 void FuzzTriggerCodesRound(FuzzRng& rng);
+void FuzzNormaliseRound(FuzzRng& rng);

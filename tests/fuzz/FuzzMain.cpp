@@ -1,4 +1,4 @@
-// Native fuzz run of the engine's Windows-free decoders: random and mutated
+// Native fuzz run of the engine's Windows-free decoders and poll arithmetic: random and mutated
 // inputs for a bounded time, invariants checked per case, the sanitizers
 // catching the rest.
 //   orvane_fuzz [--seconds N] [--seed S]
@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
             FuzzPeProbeRound(rng);
             FuzzHostWordsRound(rng);
             FuzzTriggerCodesRound(rng);
+            FuzzNormaliseRound(rng);
         }
     } while (Clock::now() < until);
     std::printf("fuzz ok: %llu rounds\n", g_fuzzRound);
