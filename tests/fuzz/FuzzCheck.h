@@ -40,3 +40,4 @@ void FuzzPeProbeRound(FuzzRng& rng);
 void FuzzHostWordsRound(FuzzRng& rng);
 void FuzzTriggerCodesRound(FuzzRng& rng);
 void FuzzNormaliseRound(FuzzRng& rng);
+void FuzzConfigStoreRound(FuzzRng& rng);

@@ -1,4 +1,5 @@
-// Native fuzz run of the engine's Windows-free decoders and poll arithmetic: random and mutated
+// Native fuzz run of the engine's Windows-free parts: the decoders, the poll
+// arithmetic and the configuration store: random and mutated
 // inputs for a bounded time, invariants checked per case, the sanitizers
 // catching the rest.
 //   orvane_fuzz [--seconds N] [--seed S]
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
             FuzzHostWordsRound(rng);
             FuzzTriggerCodesRound(rng);
             FuzzNormaliseRound(rng);
+            FuzzConfigStoreRound(rng);
         }
     } while (Clock::now() < until);
     std::printf("fuzz ok: %llu rounds\n", g_fuzzRound);
