@@ -680,8 +680,8 @@ ORV_API ORV_BOOL ORV_CALL API_RemoveProfile(const wchar_t* name);
  * controller's own limits; multiplier, percent, with each controller's scale
  * (0 makes every stick and axis value 0); rampStart, the first value of a
  * button or hat press in percent of full (0: the smallest value, 1 of 1000;
- * 100 or more, or negative: full at once), and rampTime, milliseconds to climb from there to full (0: full at the next
- * 15 ms poll). Sound files ("" for none), read whole when the profile is
+ * 100 or more, or negative: full at once), and rampTime, milliseconds to
+ * climb from there to full (0: full at the next 15 ms poll). Sound files ("" for none), read whole when the profile is
  * applied: the profile-switch sound (API_ControlProfileSound), the step and
  * cycle sounds (ORV_ACTION_STEP_SOUND) and the special sound
  * (ORV_ACTION_SPECIAL_SOUND). Result: the new profile's index; 0 when the
