@@ -11,6 +11,7 @@
 
 #include "padmap/OrvRunMap.h"
 #include "BenchClock.h"
+#include "BenchFigure.h"
 
 namespace {
 using GetStateFn = DWORD(WINAPI*)(DWORD, XINPUT_STATE*);
@@ -36,9 +37,19 @@ Pair SideBySide(GetStateFn system, GetStateFn proxy, DWORD index, int iterations
     return {Median(a), Median(b)};
 }
 
-void Print(const char* what, const Pair& p) {
+// The line of its own and the figures: the ratio against its goal and, for
+// scale, the two absolute costs.
+void Print(const char* what, const Pair& p, double goal) {
     printf("  %-44s %9.1f ns  system %9.1f ns  ratio %.2f\n", what, p.proxy, p.system, p.proxy / p.system);
+    char name[96];
+    snprintf(name, sizeof name, "pad proxy XInputGetState %s, ratio to the system", what);
+    FigureAtMost(name, p.proxy / p.system, "x", goal);
+    snprintf(name, sizeof name, "pad proxy XInputGetState %s", what);
+    Figure(name, p.proxy, "ns");
 }
+
+constexpr double kServedGoal = 1.0;
+constexpr double kForwardedGoal = 1.05;
 
 std::wstring OwnFolder() {
     wchar_t path[MAX_PATH] = {};
@@ -70,7 +81,7 @@ int main() {
     }
 
     printf("pad proxy XInputGetState (median of 7 runs, system = Wine's xinput1_3 called directly)\n");
-    Print("forwarded, no engine", SideBySide(systemGet, proxyGet, 0, 20000));
+    Print("forwarded, no engine", SideBySide(systemGet, proxyGet, 0, 200000), kForwardedGoal);
 
     OrvRunMap engine;
     if (!engine.OpenForWriting()) {
@@ -89,10 +100,12 @@ int main() {
         printf("pad proxy benchmark: pad 0 is not served (%04x)\n", check.Gamepad.wButtons);
         return 1;
     }
-    Print("served from the section", SideBySide(systemGet, proxyGet, 0, 200000));
-    Print("forwarded, index 4, section open", SideBySide(systemGet, proxyGet, 4, 200000));
+    const Pair served = SideBySide(systemGet, proxyGet, 0, 200000);
+    Print("served from the section", served, kServedGoal);
+    Print("forwarded, index 4, section open", SideBySide(systemGet, proxyGet, 4, 200000), kForwardedGoal);
     engine.SetDisabled(true);
-    Print("forwarded, engine switched off", SideBySide(systemGet, proxyGet, 0, 200000));
+    Print("forwarded, engine switched off", SideBySide(systemGet, proxyGet, 0, 200000), kForwardedGoal);
+    Figure("Wine's own XInputGetState (no pad connected)", served.system, "ns");
     engine.CloseMap();
     return 0;
 }
