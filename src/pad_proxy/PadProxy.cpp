@@ -78,7 +78,7 @@ DWORD PadProxy::GetState(DWORD userIndex, XINPUT_STATE* state) {
     {
         QueryGuard guard(lock_);
         if (EnsureMap(change) && userIndex < kPadCount) {
-            slot = ReadSlot(holder_->View()->slots[userIndex]);
+            ReadSlotInto(holder_->View()->slots[userIndex], slot);
             served = slot.disabled == 0;
         }
     }
