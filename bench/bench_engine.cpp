@@ -199,6 +199,7 @@ int main() {
     engine.ReleaseAll();
     engine.Rearm();
     const double pollAndEvaluate = PollAndEvaluateUs(engine);
+    if (pollAndEvaluate < 0) return 1;  // the input needs a display for its window
 
     // For scale: an entry of the unarmed engine takes the engine lock only.
     engine.ReleaseAll();

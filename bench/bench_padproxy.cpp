@@ -2,6 +2,7 @@
 // one run: served from the engine's section, and forwarded (no engine, the
 // engine switched off, an index beyond the four pads).
 #include <windows.h>
+#include <mmsystem.h>
 #include <xinput.h>
 
 #include <algorithm>
@@ -46,6 +47,39 @@ void Print(const char* what, const Pair& p, double goal) {
     FigureAtMost(name, p.proxy / p.system, "x", goal);
     snprintf(name, sizeof name, "pad proxy XInputGetState %s", what);
     Figure(name, p.proxy, "ns");
+}
+
+// What the proxy's own work is built from, timed in the same run: the
+// clocks of its interval checks and the lock of its slow path.
+template <class Fn>
+double CallNs(Fn fn, int iterations) {
+    std::vector<double> runs;
+    for (int r = 0; r < 7; ++r) {
+        double start = NowUs();
+        for (int i = 0; i < iterations; ++i) fn();
+        runs.push_back((NowUs() - start) * 1000.0 / iterations);
+    }
+    return Median(runs);
+}
+
+volatile DWORD g_sink;
+
+void PrintParts() {
+    const double precise = CallNs([] { g_sink = timeGetTime(); }, 100000);
+    const double coarse = CallNs([] { g_sink = GetTickCount(); }, 1000000);
+    CRITICAL_SECTION section;
+    InitializeCriticalSection(&section);
+    const double lock = CallNs([&] {
+        EnterCriticalSection(&section);
+        LeaveCriticalSection(&section);
+    }, 1000000);
+    DeleteCriticalSection(&section);
+    printf("  %-44s %9.1f ns\n", "timeGetTime", precise);
+    printf("  %-44s %9.1f ns\n", "GetTickCount", coarse);
+    printf("  %-44s %9.1f ns\n", "critical section enter + leave", lock);
+    Figure("timeGetTime (the interval checks' precise clock)", precise, "ns");
+    Figure("GetTickCount (the interval checks' coarse clock)", coarse, "ns");
+    Figure("critical section enter + leave", lock, "ns");
 }
 
 constexpr double kServedGoal = 1.0;
@@ -107,5 +141,6 @@ int main() {
     Print("forwarded, engine switched off", SideBySide(systemGet, proxyGet, 0, 200000), kForwardedGoal);
     Figure("Wine's own XInputGetState (no pad connected)", served.system, "ns");
     engine.CloseMap();
+    PrintParts();
     return 0;
 }
