@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <mmsystem.h>
 #include <xinput.h>
+#include <x86intrin.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -64,7 +65,7 @@ double CallNs(Fn fn, int iterations) {
 
 volatile DWORD g_sink;
 
-void PrintParts() {
+double PrintParts() {
     const double precise = CallNs([] { g_sink = timeGetTime(); }, 100000);
     const double coarse = CallNs([] { g_sink = GetTickCount(); }, 1000000);
     CRITICAL_SECTION section;
@@ -80,6 +81,49 @@ void PrintParts() {
     Figure("timeGetTime (the interval checks' precise clock)", precise, "ns");
     Figure("GetTickCount (the interval checks' coarse clock)", coarse, "ns");
     Figure("critical section enter + leave", lock, "ns");
+    return precise;
+}
+
+// The served queries one by one, timed with the processor's time stamp
+// counter: the share that reads the precise clock (the last stretch of each
+// 100 ms check interval, where the coarse tick cannot rule the check out)
+// and the cost of the others.
+void PrintServedSplit(GetStateFn proxy, double preciseNs) {
+    const unsigned long long c0 = __rdtsc();
+    const double u0 = NowUs();
+    Sleep(100);
+    const double cyclesPerNs = double(__rdtsc() - c0) / ((NowUs() - u0) * 1000.0);
+    unsigned long long overhead = ~0ull;
+    for (int i = 0; i < 1000; ++i) {
+        const unsigned long long a = __rdtsc();
+        overhead = std::min(overhead, __rdtsc() - a);
+    }
+    // A query that reads the precise clock costs at least half of it more.
+    const double slowCycles = preciseNs * cyclesPerNs / 2;
+    std::vector<double> fastShare, fastNs;
+    XINPUT_STATE s;
+    for (int r = 0; r < 7; ++r) {
+        unsigned long long fastSum = 0;
+        long fast = 0, all = 0;
+        // 200 ms: two check intervals.
+        for (const double end = NowUs() + 200000; NowUs() < end;) {
+            for (int i = 0; i < 1000; ++i, ++all) {
+                const unsigned long long a = __rdtsc();
+                proxy(0, &s);
+                const unsigned long long c = __rdtsc() - a - overhead;
+                if (c < slowCycles) {
+                    fastSum += c;
+                    ++fast;
+                }
+            }
+        }
+        fastShare.push_back(100.0 * (all - fast) / all);
+        fastNs.push_back(fast ? fastSum / cyclesPerNs / fast : 0);
+    }
+    printf("  %-44s %9.1f %%\n", "served queries that read the precise clock", Median(fastShare));
+    printf("  %-44s %9.1f ns\n", "served query without a clock read", Median(fastNs));
+    Figure("pad proxy served queries that read the precise clock", Median(fastShare), "%");
+    Figure("pad proxy served query without a precise clock read", Median(fastNs), "ns");
 }
 
 constexpr double kServedGoal = 1.0;
@@ -136,11 +180,13 @@ int main() {
     }
     const Pair served = SideBySide(systemGet, proxyGet, 0, 200000);
     Print("served from the section", served, kServedGoal);
+    PrintServedSplit(proxyGet, CallNs([] { g_sink = timeGetTime(); }, 100000));
     Print("forwarded, index 4, section open", SideBySide(systemGet, proxyGet, 4, 200000), kForwardedGoal);
     engine.SetDisabled(true);
     Print("forwarded, engine switched off", SideBySide(systemGet, proxyGet, 0, 200000), kForwardedGoal);
     Figure("Wine's own XInputGetState (no pad connected)", served.system, "ns");
     engine.CloseMap();
+    printf("  for scale, in the same run:\n");
     PrintParts();
     return 0;
 }
