@@ -12,15 +12,15 @@
 // --run), so each working set starts from nothing loaded; the figures are
 // the medians over the runs.
 #include <windows.h>
-#include <psapi.h>
-#include <tlhelp32.h>
 
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "E2EBench.h"
+#include "IdleParts.h"
 #include "VJoyDriver.h"
 #include "support/ChildProcess.h"
 #include "support/HostWindow.h"
@@ -33,36 +33,6 @@ constexpr DWORD kSettleMs = 2000;  // start-up work (discovery, first foreground
 constexpr DWORD kIdleMs = 30000;
 constexpr double kCpuGoalPercent = 1.0;
 constexpr double kMemoryGoalMiB = 8.0;
-
-double WorkingSetMiB() {
-    PROCESS_MEMORY_COUNTERS counters{};
-    counters.cb = sizeof counters;
-    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return -1;
-    return static_cast<double>(counters.WorkingSetSize) / (1024.0 * 1024.0);
-}
-
-// User plus kernel time of the whole process, milliseconds.
-double CpuMs() {
-    FILETIME created, exited, kernel, user;
-    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return -1;
-    auto ms = [](const FILETIME& f) {
-        return static_cast<double>((static_cast<unsigned long long>(f.dwHighDateTime) << 32) | f.dwLowDateTime) /
-               10000.0;
-    };
-    return ms(kernel) + ms(user);
-}
-
-int ThreadCount() {
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return -1;
-    THREADENTRY32 entry{};
-    entry.dwSize = sizeof entry;
-    int count = 0;
-    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
-        if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++count;
-    CloseHandle(snapshot);
-    return count;
-}
 
 bool BuildProfile(OrvaneHost& host) {
     const int32_t keys = static_cast<int32_t>(ORV_ACTION_KIND(ORV_KIND_KEYS) | ORV_ACTION_MODE(ORV_MODE_PLAIN));
@@ -94,10 +64,12 @@ int MeasureOnce(const wchar_t* resultPath) {
     const int threadsStarted = ThreadCount();
     if (host->API_GetJoystickCount() != 1 || !BuildProfile(*host)) return 4;
     Sleep(kSettleMs);
-    const double cpu0 = CpuMs();
+    const double cpu0 = ProcessCpuMs();
+    const std::map<DWORD, double> threads0 = ThreadCpuMs();
     const long long wall0 = Counter();
     Sleep(kIdleMs);
-    const double cpu1 = CpuMs();
+    const double cpu1 = ProcessCpuMs();
+    const std::map<DWORD, double> threads1 = ThreadCpuMs();
     const long long wall1 = Counter();
     const double afterIdle = WorkingSetMiB();
     host->API_EndOrv();
@@ -106,6 +78,9 @@ int MeasureOnce(const wchar_t* resultPath) {
     if (!f) return 5;
     fprintf(f, "%f %f %f %f %f %f %d %d %d\n", percent, afterBegin - before, afterBegin - bare, before,
             afterIdle - before, afterLoad - before, threadsBefore, threadsLoaded, threadsStarted);
+    fprintf(f, "       per thread, %% of a core:");
+    for (double share : ThreadShares(threads0, threads1, CounterMs(wall1 - wall0))) fprintf(f, " %.2f", share);
+    fprintf(f, "\n");
     fclose(f);
     return 0;
 }
@@ -133,6 +108,10 @@ int wmain(int argc, wchar_t** argv) {
         FILE* f = _wfopen(result.c_str(), L"r");
         bool read = f && fscanf(f, "%lf %lf %lf %lf %lf %lf %d %d %d", &percent, &memory, &memoryBare, &base,
                                 &memoryIdle, &memoryLoaded, &threads[0], &threads[1], &threads[2]) == 9;
+        char text[512];
+        std::string more;
+        if (read) fgets(text, sizeof text, f);  // the end of the numbers' line
+        while (read && fgets(text, sizeof text, f)) more += text;
         if (f) fclose(f);
         DeleteFileW(result.c_str());
         if (!read) {
@@ -144,10 +123,12 @@ int wmain(int argc, wchar_t** argv) {
                run, percent, memory, base, memoryIdle, memoryBare);
         printf("       of which +%.2f MiB once loaded; threads: %d in the host, %d once loaded, %d after Begin\n",
                memoryLoaded, threads[0], threads[1], threads[2]);
+        printf("%s", more.c_str());
         cpus.push_back(percent);
         memories.push_back(memory);
         bareMemories.push_back(memoryBare);
     }
+    PrintIdleParts();
     const double cpu = MedianOf(cpus), memory = MedianOf(memories);
     printf("median of %d runs: cpu %.2f %% of a core, working set +%.2f MiB (+%.2f MiB over the bare process)\n",
            kRuns, cpu, memory, MedianOf(bareMemories));
