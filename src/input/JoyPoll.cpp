@@ -50,19 +50,32 @@ struct PendingEvents {
 }  // namespace
 
 void BaseJoyInput::Tick() {
-    {
-        LockGuard guard(lock);
-        uint32_t now = system_.clock();
-        uint32_t el = ElapsedMs(now, pollDeadline);
-        if (el >= kPollPeriodMs) {
-            // The previous deadline plus one step: a fixed grid that catches
-            // up after a stall with polls on consecutive idle calls.
-            pollDeadline = now - el + kPollPeriodMs;
-            if (running) PollDevices();
-            return;
+    // Between polls the idle call sleeps to the next deadline and polls
+    // there, instead of a millisecond at a time: each pass of the pump costs
+    // tens of microseconds of system calls, which at a pass per millisecond
+    // made an idle engine cost several percent of a core.
+    bool slept = false;
+    for (;;) {
+        uint32_t wait;
+        {
+            LockGuard guard(lock);
+            uint32_t now = system_.clock();
+            uint32_t el = ElapsedMs(now, pollDeadline);
+            if (el >= kPollPeriodMs) {
+                // The previous deadline plus one step: a fixed grid that catches
+                // up after a stall with polls on consecutive idle calls.
+                pollDeadline = now - el + kPollPeriodMs;
+                if (running) PollDevices();
+                return;
+            }
+            wait = kPollPeriodMs - el;
         }
+        // One sleep per call, however the clock moved meanwhile; a clock
+        // that stands still (or a short sleep) leaves the poll to a later pass.
+        if (slept) return;
+        Sleep(wait);
+        slept = true;
     }
-    Sleep(1);
 }
 
 bool BaseJoyInput::ReadDirectInput(JoyDevice& joy, const RampStep& ramp) {
