@@ -60,14 +60,8 @@ public:
                     partial_ += buffer[i];
                     continue;
                 }
-                size_t space = partial_.find(' ');
-                if (space != std::string::npos) {
-                    RecordLine line;
-                    line.ms = std::strtoul(partial_.c_str(), nullptr, 10);
-                    line.text = partial_.substr(space + 1);
-                    line.word = line.text.substr(0, line.text.find(' '));
-                    lines.push_back(line);
-                }
+                RecordLine line;
+                if (ParseRecordLine(partial_, line)) lines.push_back(line);
                 partial_.clear();
             }
         }

@@ -7,11 +7,14 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <memory>
+#include <string>
 #include <random>
 #include <vector>
 
 #include "E2EBench.h"
 #include "VJoyDriver.h"
+#include "support/OrvaneHost.h"
 
 struct LatencyRun {
     std::vector<double> press, release, all;  // milliseconds
@@ -67,4 +70,57 @@ inline void PrintDistribution(const char* name, const std::vector<double>& sampl
     Distribution d = Describe(samples);
     printf("  %-8s n=%4u  mean %5.1f  p50 %5.1f  p99 %5.1f  max %5.1f ms\n", name,
            static_cast<unsigned>(d.count), d.mean, d.p50, d.p99, d.max);
+}
+
+// The medians over the runs of a latency benchmark; `run(index, out)` sets up
+// one run afresh and samples it, false when the path could not be set up.
+struct LatencySummary {
+    double p50 = 0, p99 = 0, max = 0;
+    int lost = 0;
+};
+
+template <class Run>
+bool RunLatency(int runs, Run run, LatencySummary& summary) {
+    std::vector<double> p50s, p99s, maxes;
+    for (int index = 0; index < runs; ++index) {
+        LatencyRun r;
+        if (!run(index, r)) return false;
+        if (r.lost)
+            printf("run %d: %d changes never arrived\n", index, r.lost);
+        else
+            printf("run %d:\n", index);
+        PrintDistribution("press", r.press);
+        PrintDistribution("release", r.release);
+        PrintDistribution("all", r.all);
+        Distribution d = Describe(r.all);
+        p50s.push_back(d.p50);
+        p99s.push_back(d.p99);
+        maxes.push_back(d.max);
+        summary.lost += r.lost;
+    }
+    summary.p50 = MedianOf(p50s);
+    summary.p99 = MedianOf(p99s);
+    summary.max = MedianOf(maxes);
+    printf("median of %d runs: p50 %.1f ms, p99 %.1f ms, max %.1f ms\n", runs, summary.p50, summary.p99, summary.max);
+    return true;
+}
+
+// One run through a freshly started engine with the profile `build` makes,
+// sampled from the record at `record`; false when the path could not be set up.
+template <class Arrived>
+bool SampleThroughEngine(VJoyDriver& driver, int run, const std::wstring& record, bool (*build)(OrvaneHost&),
+                         int button, int samples, unsigned seed, Arrived arrived, LatencyRun& out) {
+    auto host = std::make_unique<OrvaneHost>();
+    if (!host->Complete() || !host->API_BeginOrv()) {
+        printf("run %d: the engine did not start\n", run);
+        return false;
+    }
+    bool built = build(*host);
+    if (built) {
+        RecordTail tail(record);
+        out = SampleLatency(driver, button, tail, samples, seed, arrived);
+    }
+    host->API_EndOrv();
+    if (!built) printf("run %d: the profile was not taken\n", run);
+    return built;
 }

@@ -43,19 +43,8 @@ bool Run(VJoyDriver& driver, int run, LatencyRun& out) {
         printf("run %d: the game probe did not load the pad proxy\n", run);
         return false;
     }
-    auto host = std::make_unique<OrvaneHost>();
-    if (!host->Complete() || !host->API_BeginOrv()) {
-        printf("run %d: the engine did not start\n", run);
-        return false;
-    }
-    bool built = BuildProfile(*host);
-    if (built) {
-        RecordTail tail(game.RecordPath());
-        out = SampleLatency(driver, kButton, tail, kSamples, 2000u + static_cast<unsigned>(run), PadArrived);
-    }
-    host->API_EndOrv();
-    if (!built) printf("run %d: the profile was not taken\n", run);
-    return built;
+    return SampleThroughEngine(driver, run, game.RecordPath(), BuildProfile, kButton, kSamples,
+                               2000u + static_cast<unsigned>(run), PadArrived, out);
 }
 }  // namespace
 
@@ -67,24 +56,11 @@ int main() {
     }
     printf("pad latency: button %d -> pad 0 A at the game's XInputGetState, %d runs of %d samples\n", kButton,
            kRuns, kSamples);
-    std::vector<double> p50s, p99s, maxes;
-    int lost = 0;
-    for (int run = 0; run < kRuns; ++run) {
-        LatencyRun r;
-        if (!Run(driver, run, r)) return 1;
-        printf("run %d:%s\n", run, r.lost ? (" " + std::to_string(r.lost) + " changes never arrived").c_str() : "");
-        PrintDistribution("press", r.press);
-        PrintDistribution("release", r.release);
-        PrintDistribution("all", r.all);
-        Distribution d = Describe(r.all);
-        p50s.push_back(d.p50);
-        p99s.push_back(d.p99);
-        maxes.push_back(d.max);
-        lost += r.lost;
-    }
-    const double p50 = MedianOf(p50s), p99 = MedianOf(p99s), max = MedianOf(maxes);
-    printf("median of %d runs: p50 %.1f ms, p99 %.1f ms, max %.1f ms (design: mean ~7.5 ms, worst ~15 ms)\n", kRuns,
-           p50, p99, max);
+    LatencySummary m;
+    if (!RunLatency(kRuns, [&](int run, LatencyRun& r) { return Run(driver, run, r); }, m)) return 1;
+    printf("design: mean ~7.5 ms, worst ~15 ms\n");
+    const double p50 = m.p50, p99 = m.p99, max = m.max;
+    const int lost = m.lost;
     Figure("pad latency p50", Ms(p50).c_str(), "7.5 +- 2 ms (design mean)", p50 >= 5.5 && p50 <= 9.5 && lost == 0);
     Figure("pad latency p99", Ms(p99).c_str(), "< 17 ms", p99 < 17.0 && lost == 0);
     Figure("pad latency max", Ms(max).c_str(), "<= 15 ms (design worst)", max <= 15.0 && lost == 0);

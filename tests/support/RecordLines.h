@@ -28,6 +28,16 @@ struct RecordLine {
     }
 };
 
+// One complete line "<ms> <word> ..."; false for a line without a word.
+inline bool ParseRecordLine(const std::string& text, RecordLine& line) {
+    size_t space = text.find(' ');
+    if (space == std::string::npos) return false;
+    line.ms = std::strtoul(text.c_str(), nullptr, 10);
+    line.text = text.substr(space + 1);
+    line.word = line.text.substr(0, line.text.find(' '));
+    return true;
+}
+
 // Complete lines only: a line still being written has no newline yet.
 inline std::vector<RecordLine> ReadRecord(const std::wstring& path) {
     std::vector<unsigned char> bytes = ReadFileBytes(path);
@@ -39,13 +49,7 @@ inline std::vector<RecordLine> ReadRecord(const std::wstring& path) {
             continue;
         }
         RecordLine line;
-        size_t space = current.find(' ');
-        if (space != std::string::npos) {
-            line.ms = std::strtoul(current.c_str(), nullptr, 10);
-            line.text = current.substr(space + 1);
-            line.word = line.text.substr(0, line.text.find(' '));
-            lines.push_back(line);
-        }
+        if (ParseRecordLine(current, line)) lines.push_back(line);
         current.clear();
     }
     return lines;
