@@ -18,8 +18,9 @@ if(TARGET OrvanePad)
 endif()
 add_custom_target(e2e_folder ALL DEPENDS ${E2E_COPIES})
 add_dependencies(e2e_folder vjoy_dinput8 vjoy_play target_window game_probe)
-# The demo runs from the same folder.
+# The demo and the soak run from the same folder.
 add_dependencies(orvane_demo e2e_folder)
+add_dependencies(orvane_soak e2e_folder)
 
 function(orvane_e2e_test name)
   cmake_parse_arguments(E "" "" "SOURCES;LIBS;LABELS" ${ARGN})
