@@ -18,7 +18,7 @@ void ReportsOn(SoakState& s, CallSlot& slot) {
     Quiet(s, false);
 }
 
-void OffAWhile(Dice& d) { Sleep(static_cast<DWORD>(d.Between(0, 800))); }
+void OffAWhile(Dice& d) { Sleep(static_cast<DWORD>(d.Between(0, 500))); }
 }  // namespace
 
 void RunControlThread(SoakState& s) {
@@ -26,7 +26,7 @@ void RunControlThread(SoakState& s) {
     CallSlot& slot = s.controlSlot;
     SoakExports& api = s.api;
     while (!s.stop.load()) {
-        switch (d.Below(14)) {
+        switch (d.Below(24)) {
         case 0:
             Quiet(s, true);
             Timed(s, slot, "API_ReportOrv", [&] { return api.API_ReportOrv(0); });

@@ -1,7 +1,9 @@
 #pragma once
-// The host process's own figures: open handles, threads, private bytes.
+// The host process's own figures: open handles, threads, private memory.
+// Each is counted directly, the way the system keeps it, because Wine
+// answers GetProcessHandleCount and the private usage of
+// GetProcessMemoryInfo with 0.
 #include <windows.h>
-#include <psapi.h>
 #include <tlhelp32.h>
 
 struct ProcessFigures {
@@ -10,21 +12,40 @@ struct ProcessFigures {
     SIZE_T privateBytes = 0;
 };
 
-inline ProcessFigures MeasureProcess() {
-    ProcessFigures f;
-    GetProcessHandleCount(GetCurrentProcess(), &f.handles);
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    if (snapshot != INVALID_HANDLE_VALUE) {
-        THREADENTRY32 entry{};
-        entry.dwSize = sizeof entry;
-        const DWORD self = GetCurrentProcessId();
-        for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
-            if (entry.th32OwnerProcessID == self) ++f.threads;
-        CloseHandle(snapshot);
+// Handle values are multiples of 4; each valid one answers
+// GetHandleInformation. The table of a small process stays far below the
+// probed range.
+inline DWORD CountHandles() {
+    DWORD count = 0;
+    for (ULONG_PTR value = 4; value < 0x20000; value += 4) {
+        DWORD flags = 0;
+        if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) ++count;
     }
-    PROCESS_MEMORY_COUNTERS_EX memory{};
-    memory.cb = sizeof memory;
-    if (GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory))
-        f.privateBytes = memory.PrivateUsage;
-    return f;
+    return count;
 }
+
+inline DWORD CountThreads() {
+    DWORD count = 0;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return 0;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    const DWORD self = GetCurrentProcessId();
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+        if (entry.th32OwnerProcessID == self) ++count;
+    CloseHandle(snapshot);
+    return count;
+}
+
+// Committed private memory: heaps, stacks, the engine's allocations.
+inline SIZE_T CountPrivateBytes() {
+    SIZE_T total = 0;
+    MEMORY_BASIC_INFORMATION info{};
+    for (const char* at = nullptr; VirtualQuery(at, &info, sizeof info) == sizeof info;
+         at = static_cast<const char*>(info.BaseAddress) + info.RegionSize) {
+        if (info.State == MEM_COMMIT && info.Type == MEM_PRIVATE) total += info.RegionSize;
+    }
+    return total;
+}
+
+inline ProcessFigures MeasureProcess() { return {CountHandles(), CountThreads(), CountPrivateBytes()}; }

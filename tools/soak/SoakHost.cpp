@@ -148,17 +148,21 @@ Helpers helpers;
 struct Watchdog {
     std::atomic<bool> stop{false};
     unsigned long eventStalls = 0, gameStalls = 0;
+    DWORD flowMs = 0;  // how long live reports were expected
 
     void Run() {
         bool expected = false;
         DWORD expectedSince = 0;
         bool eventStalled = false, gameStalled = false;
+        DWORD silentMs = 0, lastSeenEvent = 0;
         DWORD lastGameCheck = 0;
         while (!stop.load()) {
             Sleep(100);
             DWORD now = GetTickCount();
             for (CallSlot* slot : {&soak.lifeSlot, &soak.configSlot, &soak.controlSlot}) {
                 DWORD since = slot->since.load();
+                // A call begun after `now` was taken has run for no time.
+                if (since && now - since >= 0x80000000u) since = 0;
                 if (since && now - since > kGiveUpMs) {
                     // A call that never returns: nothing more can be learnt.
                     Log("giving up: a call has not returned for 60 s");
@@ -173,19 +177,30 @@ struct Watchdog {
                     Log(text);
                 }
             }
+            // Silence counts only while reports should flow, from a second
+            // after they should start (the foreground watcher looks every
+            // 500 ms); any report ends it.
             bool flow = soak.started.load() && !soak.reportsQuiet.load() &&
                         GetForegroundWindow() == soak.hostWindow;
             if (flow && !expected) expectedSince = now;
             expected = flow;
-            // The foreground watcher looks every 500 ms before preview starts.
-            DWORD from = std::max({expectedSince + 1000, soak.flowChanged.load(), soak.lastEvent.load()});
-            bool silent = expected && now - from < 0x80000000u && now - from > kStallMs;
-            if (silent && !eventStalled) {
+            DWORD settled = std::max(expectedSince, soak.flowChanged.load()) + 1000;
+            bool counting = expected && now - settled < 0x80000000u;
+            if (counting) flowMs += 100;
+            DWORD event = soak.lastEvent.load();
+            if (event != lastSeenEvent) {
+                lastSeenEvent = event;
+                silentMs = 0;
+                eventStalled = false;
+            } else if (counting) {
+                silentMs += 100;
+            }
+            if (silentMs > kStallMs && !eventStalled) {
+                eventStalled = true;
                 ++eventStalls;
                 ++soak.stalls;
-                Log("stall: no live report for 5 s while the host's window is in front and reports are on");
+                Log("stall: no live report for 5 s of the host's window in front with reports on");
             }
-            eventStalled = silent;
             if (now - lastGameCheck > 1000) {
                 lastGameCheck = now;
                 RecordLine alive = helpers.LastGame("alive");
@@ -293,7 +308,7 @@ void RunCycle(Dice& d, DWORD until, const std::wstring& targetProgram, unsigned 
             TakeFront(hostNext ? soak.hostWindow : helpers.targetWindow);
             ++fronts;
             hostNext = !hostNext;
-            nextFront = GetTickCount() + static_cast<DWORD>(d.Between(1500, 4000));
+            nextFront = GetTickCount() + static_cast<DWORD>(d.Between(2000, 6000));
         }
         Sleep(2);
     }
@@ -427,10 +442,11 @@ int wmain(int argc, wchar_t** argv) {
     bool exercised = pairs.paired > 0 && soak.events.load() > 0 && gameEnd.Number("calls") > 0;
     bool ok = soak.stalls.load() == 0 && soak.wrongResults.load() == 0 && pairs.unpaired.empty() && held.empty() &&
               handlesBack && threadsBack && memoryBounded && gameOk && exercised;
-    printf("soak: %ld s, %lu cycles, calls %lu (wrong results %lu), events %lu, notices %lu, joystick changes %lu, "
+    printf("soak: %ld s, %lu cycles, calls %lu (wrong results %lu), events %lu in %lu s of preview, notices %lu, joystick changes %lu, "
            "fronts %lu, keys paired %lu (unpaired %u, held %u), stalls %lu, game calls %ld (errors %ld, longest %ld ms), "
            "handles %lu -> %lu, threads %lu -> %lu, private bytes %lu KiB -> %lu KiB: %s\n",
-           seconds, cycles, soak.calls.load(), soak.wrongResults.load(), soak.events.load(), soak.notices.load(),
+           seconds, cycles, soak.calls.load(), soak.wrongResults.load(), soak.events.load(),
+           static_cast<unsigned long>(watchdog.flowMs / 1000), soak.notices.load(),
            joyChanges.load(), fronts, pairs.paired, static_cast<unsigned>(pairs.unpaired.size()),
            static_cast<unsigned>(held.size()), soak.stalls.load(), gameEnd.Number("calls", 10, -1),
            gameEnd.Number("errors", 10, -1), gameEnd.Number("maxms", 10, -1), static_cast<unsigned long>(before.handles),

@@ -33,8 +33,8 @@ inline int RunBusyGame(RecordFile& record, GetStateFn getState, int threads, DWO
             DWORD pad = static_cast<DWORD>(t) % XUSER_MAX_COUNT;
             while (!stop.load()) {
                 XINPUT_STATE state{};
-                DWORD start = GetTickCount() | 1u;
-                q->since.store(start);
+                DWORD start = GetTickCount();
+                q->since.store(start | 1u);
                 DWORD rc = getState(pad, &state);
                 DWORD took = GetTickCount() - start;
                 q->since.store(0);
@@ -59,6 +59,7 @@ inline int RunBusyGame(RecordFile& record, GetStateFn getState, int threads, DWO
         DWORD now = GetTickCount();
         for (size_t i = 0; i < queriers.size(); ++i) {
             DWORD since = queriers[i]->since.load();
+            if (since && now - since >= 0x80000000u) since = 0;  // begun after `now` was taken
             if (since && now - since > kStallMs && !queriers[i]->reported.exchange(true)) {
                 ++stalled;
                 record.Line("stall thread=%u ms=%lu", static_cast<unsigned>(i),
