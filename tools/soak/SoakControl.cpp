@@ -4,8 +4,8 @@
 
 namespace {
 void Quiet(SoakState& s, bool on) {
+    if (!on) s.reportsBack.store(GetTickCount());
     s.reportsQuiet.store(on);
-    s.FlowChanged();
 }
 
 // Reports on again. The switch survives End and Begin, so a call refused by
@@ -26,7 +26,10 @@ void RunControlThread(SoakState& s) {
     CallSlot& slot = s.controlSlot;
     SoakExports& api = s.api;
     while (!s.stop.load()) {
-        switch (d.Below(24)) {
+        // The switches that silence the reports come every few seconds, so
+        // that the silence watchdog sees long stretches of expected flow.
+        int op = d.Chance(3) ? d.Below(4) : d.Between(4, 23);
+        switch (op) {
         case 0:
             Quiet(s, true);
             Timed(s, slot, "API_ReportOrv", [&] { return api.API_ReportOrv(0); });

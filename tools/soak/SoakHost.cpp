@@ -106,7 +106,7 @@ struct Helpers {
     bool Start(DWORD gameMs) {
         targetRecord = TempRecordPath(L"soak_target");
         gameRecord = TempRecordPath(L"soak_game");
-        if (!target.Start(L"\"" + ExeFolder() + L"target_window.exe\" \"" + targetRecord + L"\" --seconds 100000"))
+        if (!target.Start(L"\"" + ExeFolder() + L"target_window.exe\" \"" + targetRecord + L"\" --seconds 100000 --no-click-front"))
             return false;
         if (!WaitFor([&] { return FindTarget("ready") != nullptr; })) return false;
         RecordLine ready = *FindTarget("ready");
@@ -184,7 +184,7 @@ struct Watchdog {
                         GetForegroundWindow() == soak.hostWindow;
             if (flow && !expected) expectedSince = now;
             expected = flow;
-            DWORD settled = std::max(expectedSince, soak.flowChanged.load()) + 1000;
+            DWORD settled = std::max({expectedSince + 1000, soak.flowChanged.load() + 1000, soak.reportsBack.load() + 300});
             bool counting = expected && now - settled < 0x80000000u;
             if (counting) flowMs += 100;
             DWORD event = soak.lastEvent.load();

@@ -40,10 +40,11 @@ struct SoakState {
 
     // Live reports should flow while the engine is started, the host's main
     // window has been in front a while and no call of the control thread has
-    // switched them off. Each change of these stamps `flowChanged`.
+    // switched them off.
     std::atomic<bool> started{false};
     std::atomic<bool> reportsQuiet{false};
-    std::atomic<DWORD> flowChanged{0};
+    std::atomic<DWORD> flowChanged{0};  // started or restarted: preview needs the watcher's next look
+    std::atomic<DWORD> reportsBack{0};  // reports switched on again: the next pass delivers
     HWND hostWindow = nullptr;
     DWORD lifeThreadId = 0;
 
