@@ -64,6 +64,14 @@ orvane_e2e_test(test_e2e_keys
   LABELS xvfb)
 target_include_directories(test_e2e_keys PRIVATE ${PROJECT_SOURCE_DIR}/include)
 
+# A minute of the soak run, as `./orvane soak 60` runs it.
+add_test(NAME test_soak COMMAND orvane_soak 60 WORKING_DIRECTORY ${ORVANE_E2E_DIR})
+set_tests_properties(test_soak PROPERTIES
+    ENVIRONMENT "${E2E_ENV}"
+    TIMEOUT 200
+    LABELS xvfb
+    RESOURCE_LOCK "orvane_e2e;orvane_pad_section")
+
 # The demo itself, as `./orvane demo` runs it.
 add_test(NAME test_demo
   COMMAND ${CMAKE_COMMAND} -DDIR=${ORVANE_E2E_DIR} -P ${PROJECT_SOURCE_DIR}/tests/demo/RunDemo.cmake)
