@@ -443,7 +443,7 @@ int wmain(int argc, wchar_t** argv) {
     bool ok = soak.stalls.load() == 0 && soak.wrongResults.load() == 0 && pairs.unpaired.empty() && held.empty() &&
               handlesBack && threadsBack && memoryBounded && gameOk && exercised;
     printf("soak: %ld s, %lu cycles, calls %lu (wrong results %lu), events %lu in %lu s of preview, notices %lu, joystick changes %lu, "
-           "fronts %lu, keys paired %lu (unpaired %u, held %u), stalls %lu, game calls %ld (errors %ld, longest %ld ms), "
+           "fronts %lu, keys and buttons paired %lu (unpaired %u, held %u), stalls %lu, game calls %ld (errors %ld, longest %ld ms), "
            "handles %lu -> %lu, threads %lu -> %lu, private bytes %lu KiB -> %lu KiB: %s\n",
            seconds, cycles, soak.calls.load(), soak.wrongResults.load(), soak.events.load(),
            static_cast<unsigned long>(watchdog.flowMs / 1000), soak.notices.load(),
