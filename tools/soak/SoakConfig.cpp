@@ -240,7 +240,8 @@ void BuildConfiguration(SoakState& s, CallSlot& slot, Dice& dice, const std::wst
 void RunConfigThread(SoakState& s, const std::wstring& targetProgram) {
     Dice dice(GetTickCount() ^ 0xC0F1u);
     CallSlot& slot = s.configSlot;
-    while (!s.stop.load()) {
+    bool idle = false;
+    while (s.Going(idle)) {
         const wchar_t* profile = Pick(dice, kProfileA, kProfileB);
         if (dice.Chance(30)) InvalidCall(s, slot, dice, profile);
         else ValidCall(s, slot, dice, profile, targetProgram);

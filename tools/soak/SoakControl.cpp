@@ -11,7 +11,7 @@ void Quiet(SoakState& s, bool on) {
 // Reports on again. The switch survives End and Begin, so a call refused by
 // a closed gate is repeated until one is taken.
 void ReportsOn(SoakState& s, CallSlot& slot) {
-    while (!s.stop.load()) {
+    while (s.go.load() && !s.stop.load()) {
         if (Timed(s, slot, "API_ReportOrv", [&] { return s.api.API_ReportOrv(1); })) break;
         Sleep(20);
     }
@@ -25,7 +25,8 @@ void RunControlThread(SoakState& s) {
     Dice d(GetTickCount() ^ 0xC047u);
     CallSlot& slot = s.controlSlot;
     SoakExports& api = s.api;
-    while (!s.stop.load()) {
+    bool idle = false;
+    while (s.Going(idle)) {
         // The switches that silence the reports come every few seconds, so
         // that the silence watchdog sees long stretches of expected flow.
         int op = d.Chance(3) ? d.Below(4) : d.Between(4, 23);

@@ -41,28 +41,48 @@ constexpr DWORD kGiveUpMs = 60000;
 
 SoakState soak;
 DWORD epoch = 0;
-std::vector<InputMessage> hostInput;  // what reached the host's window (its thread only)
+// What reached the host's window (its thread only): per key and button the
+// latest down and up, all the pairing needs of it, in fixed room so that the
+// host's own bookkeeping does not grow its memory over the run.
+struct Latest {
+    unsigned long down = 0, up = 0;
+    bool anyDown = false, anyUp = false;
+};
+Latest hostKeys[256];
+Latest hostButtons[5];
+const char* const kButtonNames[5] = {"left", "right", "middle", "x1", "x2"};
+
+void HostInput(Latest& l, bool down) {
+    unsigned long ms = static_cast<unsigned long>(static_cast<DWORD>(GetMessageTime()) - epoch);
+    if (down) {
+        l.down = std::max(l.down, ms);
+        l.anyDown = true;
+    } else {
+        l.up = std::max(l.up, ms);
+        l.anyUp = true;
+    }
+}
+
+void AddLatest(std::vector<InputMessage>& input, const Latest& l, const std::string& what) {
+    if (l.anyDown) input.push_back({l.down, what, true, false});
+    if (l.anyUp) input.push_back({l.up, what, false, false});
+}
 
 void Log(const char* text) {
     printf("soak: %lu ms %s\n", static_cast<unsigned long>(GetTickCount() - epoch), text);
     fflush(stdout);
 }
 
-unsigned long MessageMs() { return static_cast<unsigned long>(static_cast<DWORD>(GetMessageTime()) - epoch); }
-
 LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    char what[32];
     switch (msg) {
     case WM_KEYDOWN: case WM_SYSKEYDOWN: case WM_KEYUP: case WM_SYSKEYUP:
-        snprintf(what, sizeof what, "key %02X", static_cast<unsigned>(wParam));
-        hostInput.push_back({MessageMs(), what, msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN, false});
+        HostInput(hostKeys[wParam & 0xFF], msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN);
         return 0;
-    case WM_LBUTTONDOWN: case WM_LBUTTONUP: hostInput.push_back({MessageMs(), "button left", msg == WM_LBUTTONDOWN, false}); return 0;
-    case WM_RBUTTONDOWN: case WM_RBUTTONUP: hostInput.push_back({MessageMs(), "button right", msg == WM_RBUTTONDOWN, false}); return 0;
-    case WM_MBUTTONDOWN: case WM_MBUTTONUP: hostInput.push_back({MessageMs(), "button middle", msg == WM_MBUTTONDOWN, false}); return 0;
+    case WM_LBUTTONDOWN: case WM_LBUTTONUP: HostInput(hostButtons[0], msg == WM_LBUTTONDOWN); return 0;
+    case WM_RBUTTONDOWN: case WM_RBUTTONUP: HostInput(hostButtons[1], msg == WM_RBUTTONDOWN); return 0;
+    case WM_MBUTTONDOWN: case WM_MBUTTONUP: HostInput(hostButtons[2], msg == WM_MBUTTONDOWN); return 0;
     case WM_XBUTTONDOWN: case WM_XBUTTONUP:
-        hostInput.push_back({MessageMs(), GET_XBUTTON_WPARAM(wParam) == XBUTTON1 ? "button x1" : "button x2",
-                             msg == WM_XBUTTONDOWN, false});
+        HostInput(hostButtons[GET_XBUTTON_WPARAM(wParam) == XBUTTON1 ? 3 : 4], msg == WM_XBUTTONDOWN);
         return TRUE;
     default: return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
@@ -365,6 +385,10 @@ int wmain(int argc, wchar_t** argv) {
     Watchdog watchdog;
     std::thread watcher([&] { watchdog.Run(); });
 
+    std::thread config([&] { RunConfigThread(soak, targetProgram); });
+    std::thread control([&] { RunControlThread(soak); });
+    WaitFor([&] { return soak.idleThreads.load() == 2; });
+
     // A first start and end: what stays loaded after it is not a leak.
     unsigned long cycles = 0, fronts = 0;
     if (StartEngine(dice, targetProgram)) {
@@ -374,9 +398,9 @@ int wmain(int argc, wchar_t** argv) {
     PumpFor(200);
     const ProcessFigures before = MeasureProcess();
 
-    std::thread config([&] { RunConfigThread(soak, targetProgram); });
-    std::thread control([&] { RunControlThread(soak); });
+    soak.go.store(true);
     const DWORD deadline = GetTickCount() + static_cast<DWORD>(seconds) * 1000u;
+    SIZE_T halfway = 0;
     while (GetTickCount() - deadline > 0x80000000u) {
         if (StartEngine(dice, targetProgram)) {
             DWORD until = GetTickCount() + static_cast<DWORD>(dice.Between(3000, 12000));
@@ -385,12 +409,18 @@ int wmain(int argc, wchar_t** argv) {
         }
         EndEngine();
         ++cycles;
+        // Halfway, for the trend: settling shows as growth early on only.
+        // Measured as at the end: a second after End, the stacks of the
+        // engine's threads given back.
+        if (!halfway && deadline - GetTickCount() < static_cast<DWORD>(seconds) * 500u) {
+            PumpFor(1000);
+            halfway = CountPrivateBytes();
+        }
         CheckClosedGate(dice);
         PumpFor(static_cast<DWORD>(dice.Between(0, 300)));
     }
-    soak.stop.store(true);
-    config.join();
-    control.join();
+    soak.go.store(false);
+    WaitFor([&] { return soak.idleThreads.load() == 2; }, 30000);
 
     // Everything at rest, one last start, then the end that must leave
     // nothing held.
@@ -406,6 +436,9 @@ int wmain(int argc, wchar_t** argv) {
     RecordLine gameEnd = helpers.LastGame("done");
     watchdog.stop.store(true);
     watcher.join();
+    soak.stop.store(true);
+    config.join();
+    control.join();
     joyStop.store(true);
     joy.join();
 
@@ -424,7 +457,12 @@ int wmain(int argc, wchar_t** argv) {
                              l.word == "buttondown", true});
         }
     }
-    input.insert(input.end(), hostInput.begin(), hostInput.end());
+    for (int vk = 0; vk < 256; ++vk) {
+        char what[16];
+        snprintf(what, sizeof what, "key %02X", vk);
+        AddLatest(input, hostKeys[vk], what);
+    }
+    for (int b = 0; b < 5; ++b) AddLatest(input, hostButtons[b], std::string("button ") + kButtonNames[b]);
     std::stable_sort(input.begin(), input.end(), [](const InputMessage& a, const InputMessage& b) { return a.ms < b.ms; });
     PairResult pairs = PairUp(input);
     std::vector<int> held;
@@ -444,7 +482,7 @@ int wmain(int argc, wchar_t** argv) {
               handlesBack && threadsBack && memoryBounded && gameOk && exercised;
     printf("soak: %ld s, %lu cycles, calls %lu (wrong results %lu), events %lu in %lu s of preview, notices %lu, joystick changes %lu, "
            "fronts %lu, keys and buttons paired %lu (unpaired %u, held %u), stalls %lu, game calls %ld (errors %ld, longest %ld ms), "
-           "handles %lu -> %lu, threads %lu -> %lu, private bytes %lu KiB -> %lu KiB: %s\n",
+           "handles %lu -> %lu, threads %lu -> %lu, private bytes %lu KiB -> %lu KiB halfway -> %lu KiB: %s\n",
            seconds, cycles, soak.calls.load(), soak.wrongResults.load(), soak.events.load(),
            static_cast<unsigned long>(watchdog.flowMs / 1000), soak.notices.load(),
            joyChanges.load(), fronts, pairs.paired, static_cast<unsigned>(pairs.unpaired.size()),
@@ -452,6 +490,6 @@ int wmain(int argc, wchar_t** argv) {
            gameEnd.Number("errors", 10, -1), gameEnd.Number("maxms", 10, -1), static_cast<unsigned long>(before.handles),
            static_cast<unsigned long>(after.handles), static_cast<unsigned long>(before.threads),
            static_cast<unsigned long>(after.threads), static_cast<unsigned long>(before.privateBytes >> 10),
-           static_cast<unsigned long>(after.privateBytes >> 10), ok ? "ok" : "FAILED");
+           static_cast<unsigned long>(halfway >> 10), static_cast<unsigned long>(after.privateBytes >> 10), ok ? "ok" : "FAILED");
     return ok ? 0 : 1;
 }

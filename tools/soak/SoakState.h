@@ -26,6 +26,12 @@ struct CallSlot {
 struct SoakState {
     SoakExports api;
     std::atomic<bool> stop{false};
+    // The configuration and control threads run their calls only while `go`
+    // is set and say when they have noticed it clear: they live from before
+    // the first measurement of the host's figures to after the last, so that
+    // their own stacks count in every figure alike.
+    std::atomic<bool> go{false};
+    std::atomic<int> idleThreads{0};
 
     CallSlot lifeSlot, configSlot, controlSlot;
     std::atomic<unsigned long> calls{0};
@@ -47,6 +53,23 @@ struct SoakState {
     std::atomic<DWORD> reportsBack{0};  // reports switched on again: the next pass delivers
     HWND hostWindow = nullptr;
     DWORD lifeThreadId = 0;
+
+    // Waits while `go` is clear, counted once as idle; false on stop.
+    bool Going(bool& idle) {
+        while (!go.load()) {
+            if (!idle) {
+                idle = true;
+                ++idleThreads;
+            }
+            if (stop.load()) return false;
+            Sleep(10);
+        }
+        if (idle) {
+            idle = false;
+            --idleThreads;
+        }
+        return !stop.load();
+    }
 
     void FlowChanged() { flowChanged.store(GetTickCount()); }
 
