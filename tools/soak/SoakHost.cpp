@@ -21,221 +21,25 @@
 #include <thread>
 #include <vector>
 
-#include "RecordFile.h"
 #include "SoakCallbacks.h"
 #include "SoakConfig.h"
 #include "SoakControl.h"
 #include "SoakFigures.h"
+#include "SoakHelpers.h"
+#include "SoakHostWindow.h"
 #include "SoakJoy.h"
 #include "SoakPairs.h"
 #include "SoakState.h"
+#include "SoakWatchdog.h"
 #include "VJoyDriver.h"
-#include "support/ChildProcess.h"
 #include "support/HostWindow.h"
-#include "support/RecordLines.h"
 
 namespace {
 constexpr SIZE_T kPrivateGrowthBound = 4u << 20;
-constexpr int kGameThreads = 8;
-constexpr DWORD kGiveUpMs = 60000;
 
 SoakState soak;
 DWORD epoch = 0;
-// What reached the host's window (its thread only): per key and button the
-// latest down and up, all the pairing needs of it, in fixed room so that the
-// host's own bookkeeping does not grow its memory over the run.
-struct Latest {
-    unsigned long down = 0, up = 0;
-    bool anyDown = false, anyUp = false;
-};
-Latest hostKeys[256];
-Latest hostButtons[5];
-const char* const kButtonNames[5] = {"left", "right", "middle", "x1", "x2"};
-
-void HostInput(Latest& l, bool down) {
-    unsigned long ms = static_cast<unsigned long>(static_cast<DWORD>(GetMessageTime()) - epoch);
-    if (down) {
-        l.down = std::max(l.down, ms);
-        l.anyDown = true;
-    } else {
-        l.up = std::max(l.up, ms);
-        l.anyUp = true;
-    }
-}
-
-void AddLatest(std::vector<InputMessage>& input, const Latest& l, const std::string& what) {
-    if (l.anyDown) input.push_back({l.down, what, true, false});
-    if (l.anyUp) input.push_back({l.up, what, false, false});
-}
-
-void Log(const char* text) {
-    printf("soak: %lu ms %s\n", static_cast<unsigned long>(GetTickCount() - epoch), text);
-    fflush(stdout);
-}
-
-LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    switch (msg) {
-    case WM_KEYDOWN: case WM_SYSKEYDOWN: case WM_KEYUP: case WM_SYSKEYUP:
-        HostInput(hostKeys[wParam & 0xFF], msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN);
-        return 0;
-    case WM_LBUTTONDOWN: case WM_LBUTTONUP: HostInput(hostButtons[0], msg == WM_LBUTTONDOWN); return 0;
-    case WM_RBUTTONDOWN: case WM_RBUTTONUP: HostInput(hostButtons[1], msg == WM_RBUTTONDOWN); return 0;
-    case WM_MBUTTONDOWN: case WM_MBUTTONUP: HostInput(hostButtons[2], msg == WM_MBUTTONDOWN); return 0;
-    case WM_XBUTTONDOWN: case WM_XBUTTONUP:
-        HostInput(hostButtons[GET_XBUTTON_WPARAM(wParam) == XBUTTON1 ? 3 : 4], msg == WM_XBUTTONDOWN);
-        return TRUE;
-    default: return DefWindowProcW(hwnd, msg, wParam, lParam);
-    }
-}
-
-HWND CreateHostWindow() {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = HostProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"OrvaneSoakHost";
-    RegisterClassW(&wc);
-    // Beside the target window, never over the pointer parked in it.
-    return CreateWindowExW(0, wc.lpszClassName, L"Orvane soak host", WS_POPUP | WS_VISIBLE, 940, 100, 300, 300,
-                           nullptr, nullptr, wc.hInstance, nullptr);
-}
-
-void Pump() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.hwnd == nullptr && msg.message == kDeviceChangeMessage) continue;  // handled by the caller
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
-void PumpFor(DWORD ms) {
-    DWORD start = GetTickCount();
-    do {
-        Pump();
-        Sleep(5);
-    } while (GetTickCount() - start < ms);
-}
-
-// The target window program and the game, both on the host's clock.
-struct Helpers {
-    ChildProcess target, game;
-    std::wstring targetRecord, gameRecord;
-    HWND targetWindow = nullptr;
-    RECT client{};
-
-    bool Start(DWORD gameMs) {
-        targetRecord = TempRecordPath(L"soak_target");
-        gameRecord = TempRecordPath(L"soak_game");
-        if (!target.Start(L"\"" + ExeFolder() + L"target_window.exe\" \"" + targetRecord + L"\" --seconds 100000 --no-click-front"))
-            return false;
-        if (!WaitFor([&] { return FindTarget("ready") != nullptr; })) return false;
-        RecordLine ready = *FindTarget("ready");
-        targetWindow = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(ready.Number("hwnd", 16)));
-        if (sscanf(ready.Value("client").c_str(), "%ld,%ld,%ld,%ld", &client.left, &client.top, &client.right,
-                   &client.bottom) != 4)
-            return false;
-        if (!game.Start(L"\"" + ExeFolder() + L"game_probe.exe\" \"" + gameRecord + L"\" --ms " +
-                        std::to_wstring(gameMs) + L" --threads " + std::to_wstring(kGameThreads)))
-            return false;
-        return WaitFor([&] { return !ReadRecord(gameRecord).empty(); });
-    }
-    const RecordLine* FindTarget(const char* word) {
-        lines = ReadRecord(targetRecord);
-        for (const RecordLine& l : lines)
-            if (l.word == word) return &l;
-        return nullptr;
-    }
-    // The game's latest line of that word, or an empty line.
-    RecordLine LastGame(const char* word) const {
-        RecordLine last;
-        for (const RecordLine& l : ReadRecord(gameRecord))
-            if (l.word == word) last = l;
-        return last;
-    }
-    void Close() {
-        if (targetWindow && IsWindow(targetWindow)) PostMessageW(targetWindow, WM_CLOSE, 0, 0);
-        target.Wait(5000);
-        target.Kill();
-        game.Kill();
-    }
-    std::vector<RecordLine> lines;
-};
-
 Helpers helpers;
-
-// The watchdog: a call running for over 5 s, a silence of the live reports
-// for over 5 s while they should flow, or a game that stopped counting.
-struct Watchdog {
-    std::atomic<bool> stop{false};
-    unsigned long eventStalls = 0, gameStalls = 0;
-    DWORD flowMs = 0;  // how long live reports were expected
-
-    void Run() {
-        bool expected = false;
-        DWORD expectedSince = 0;
-        bool eventStalled = false, gameStalled = false;
-        DWORD silentMs = 0, lastSeenEvent = 0;
-        DWORD lastGameCheck = 0;
-        while (!stop.load()) {
-            Sleep(100);
-            DWORD now = GetTickCount();
-            for (CallSlot* slot : {&soak.lifeSlot, &soak.configSlot, &soak.controlSlot}) {
-                DWORD since = slot->since.load();
-                // A call begun after `now` was taken has run for no time.
-                if (since && now - since >= 0x80000000u) since = 0;
-                if (since && now - since > kGiveUpMs) {
-                    // A call that never returns: nothing more can be learnt.
-                    Log("giving up: a call has not returned for 60 s");
-                    helpers.Close();
-                    TerminateProcess(GetCurrentProcess(), 3);
-                }
-                if (since && now - since > kStallMs && !slot->reported.exchange(true)) {
-                    ++soak.stalls;
-                    char text[160];
-                    snprintf(text, sizeof text, "stall: %s on the %s thread has run for %lu ms", slot->name.load(),
-                             slot->thread, static_cast<unsigned long>(now - since));
-                    Log(text);
-                }
-            }
-            // Silence counts only while reports should flow, from a second
-            // after they should start (the foreground watcher looks every
-            // 500 ms); any report ends it.
-            bool flow = soak.started.load() && !soak.reportsQuiet.load() &&
-                        GetForegroundWindow() == soak.hostWindow;
-            if (flow && !expected) expectedSince = now;
-            expected = flow;
-            DWORD settled = std::max({expectedSince + 1000, soak.flowChanged.load() + 1000, soak.reportsBack.load() + 300});
-            bool counting = expected && now - settled < 0x80000000u;
-            if (counting) flowMs += 100;
-            DWORD event = soak.lastEvent.load();
-            if (event != lastSeenEvent) {
-                lastSeenEvent = event;
-                silentMs = 0;
-                eventStalled = false;
-            } else if (counting) {
-                silentMs += 100;
-            }
-            if (silentMs > kStallMs && !eventStalled) {
-                eventStalled = true;
-                ++eventStalls;
-                ++soak.stalls;
-                Log("stall: no live report for 5 s of the host's window in front with reports on");
-            }
-            if (now - lastGameCheck > 1000) {
-                lastGameCheck = now;
-                RecordLine alive = helpers.LastGame("alive");
-                DWORD gameNow = now - epoch;
-                bool late = alive.ms != 0 && gameNow - alive.ms > kStallMs && !helpers.LastGame("done").ms;
-                if (late && !gameStalled) {
-                    ++gameStalls;
-                    ++soak.stalls;
-                    Log("stall: the game's pad queries stopped reporting");
-                }
-                gameStalled = late;
-            }
-        }
-    }
-};
 
 void Assign(Dice& d) {
     for (int index = 0; index < 2; ++index)
@@ -368,7 +172,7 @@ int wmain(int argc, wchar_t** argv) {
         return 1;
     }
     RegisterCallbacks(soak);
-    soak.hostWindow = CreateHostWindow();
+    soak.hostWindow = CreateHostWindow(epoch);
     const DWORD warmUpMs = 4000;
     if (!soak.hostWindow || !helpers.Start(static_cast<DWORD>(seconds) * 1000u + warmUpMs)) {
         printf("soak: cannot start the host window, the target window or the game\n");
@@ -382,7 +186,7 @@ int wmain(int argc, wchar_t** argv) {
     std::atomic<bool> joyRest{false}, joyStop{false};
     std::atomic<unsigned long> joyChanges{0};
     std::thread joy([&] { RunJoyThread(driver, joyRest, joyStop, joyChanges); });
-    Watchdog watchdog;
+    Watchdog watchdog(soak, helpers, epoch);
     std::thread watcher([&] { watchdog.Run(); });
 
     std::thread config([&] { RunConfigThread(soak, targetProgram); });
@@ -457,12 +261,7 @@ int wmain(int argc, wchar_t** argv) {
                              l.word == "buttondown", true});
         }
     }
-    for (int vk = 0; vk < 256; ++vk) {
-        char what[16];
-        snprintf(what, sizeof what, "key %02X", vk);
-        AddLatest(input, hostKeys[vk], what);
-    }
-    for (int b = 0; b < 5; ++b) AddLatest(input, hostButtons[b], std::string("button ") + kButtonNames[b]);
+    AddHostInput(input);
     std::stable_sort(input.begin(), input.end(), [](const InputMessage& a, const InputMessage& b) { return a.ms < b.ms; });
     PairResult pairs = PairUp(input);
     std::vector<int> held;
