@@ -10,5 +10,5 @@ constexpr const wchar_t* kTrampolineText = L"soak trampoline";
 
 // Registers every callback with the loaded library.
 void RegisterCallbacks(SoakState& s);
-// One trampoline call of each kind, results checked; returns the calls made.
+// One trampoline call of a random kind, its result checked.
 void CallTrampolines(SoakState& s, CallSlot& slot, Dice& dice);
