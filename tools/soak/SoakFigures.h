@@ -10,6 +10,7 @@ struct ProcessFigures {
     DWORD handles = 0;
     DWORD threads = 0;
     SIZE_T privateBytes = 0;
+    SIZE_T heapBytes = 0;
 };
 
 // Handle values are multiples of 4; each valid one answers
@@ -48,4 +49,23 @@ inline SIZE_T CountPrivateBytes() {
     return total;
 }
 
-inline ProcessFigures MeasureProcess() { return {CountHandles(), CountThreads(), CountPrivateBytes()}; }
+// Bytes in use in every heap of the process. Committed memory keeps the
+// heaps' high-water mark; this is what is still allocated.
+inline SIZE_T CountHeapBytes() {
+    HANDLE heaps[64];
+    DWORD count = GetProcessHeaps(64, heaps);
+    if (count > 64) count = 64;
+    SIZE_T total = 0;
+    for (DWORD i = 0; i < count; ++i) {
+        if (!HeapLock(heaps[i])) continue;
+        PROCESS_HEAP_ENTRY entry{};
+        while (HeapWalk(heaps[i], &entry))
+            if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) total += entry.cbData;
+        HeapUnlock(heaps[i]);
+    }
+    return total;
+}
+
+inline ProcessFigures MeasureProcess() {
+    return {CountHandles(), CountThreads(), CountPrivateBytes(), CountHeapBytes()};
+}

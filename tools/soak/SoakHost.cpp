@@ -10,7 +10,8 @@
 // At the end every key and mouse button pressed at the target has its up,
 // nothing is held in the system's key state, the host's handle and thread
 // counts are back where they were after a first start and end, and its
-// private bytes grew by less than kPrivateGrowthBound. One summary line;
+// committed private memory grew by less than kPrivateGrowthBound and the
+// bytes in use in its heaps by less than kHeapGrowthBound. One summary line;
 // the exit code is 0 only when everything held.
 #include <windows.h>
 
@@ -36,6 +37,8 @@
 
 namespace {
 constexpr SIZE_T kPrivateGrowthBound = 4u << 20;
+// What may stay allocated in the heaps after the run that was not before.
+constexpr SIZE_T kHeapGrowthBound = 1u << 20;
 
 SoakState soak;
 DWORD epoch = 0;
@@ -274,14 +277,15 @@ int wmain(int argc, wchar_t** argv) {
     for (int vk : held) printf("soak: still held in the key state: vk %02X\n", vk);
     bool handlesBack = after.handles <= before.handles;
     bool threadsBack = after.threads <= before.threads;
-    bool memoryBounded = after.privateBytes <= before.privateBytes + kPrivateGrowthBound;
+    bool memoryBounded = after.privateBytes <= before.privateBytes + kPrivateGrowthBound &&
+                         after.heapBytes <= before.heapBytes + kHeapGrowthBound;
     bool gameOk = gameDone && gameEnd.Number("errors") == 0 && gameEnd.Number("stalled") == 0;
     bool exercised = pairs.paired > 0 && soak.events.load() > 0 && gameEnd.Number("calls") > 0;
     bool ok = soak.stalls.load() == 0 && soak.wrongResults.load() == 0 && pairs.unpaired.empty() && held.empty() &&
               handlesBack && threadsBack && memoryBounded && gameOk && exercised;
     printf("soak: %ld s, %lu cycles, calls %lu (wrong results %lu), events %lu in %lu s of preview, notices %lu, joystick changes %lu, "
            "fronts %lu, keys and buttons paired %lu (unpaired %u, held %u), stalls %lu, game calls %ld (errors %ld, longest %ld ms), "
-           "handles %lu -> %lu, threads %lu -> %lu, private bytes %lu KiB -> %lu KiB halfway -> %lu KiB: %s\n",
+           "handles %lu -> %lu, threads %lu -> %lu, private bytes %lu KiB -> %lu KiB halfway -> %lu KiB, heap in use %lu KiB -> %lu KiB: %s\n",
            seconds, cycles, soak.calls.load(), soak.wrongResults.load(), soak.events.load(),
            static_cast<unsigned long>(watchdog.flowMs / 1000), soak.notices.load(),
            joyChanges.load(), fronts, pairs.paired, static_cast<unsigned>(pairs.unpaired.size()),
@@ -289,6 +293,7 @@ int wmain(int argc, wchar_t** argv) {
            gameEnd.Number("errors", 10, -1), gameEnd.Number("maxms", 10, -1), static_cast<unsigned long>(before.handles),
            static_cast<unsigned long>(after.handles), static_cast<unsigned long>(before.threads),
            static_cast<unsigned long>(after.threads), static_cast<unsigned long>(before.privateBytes >> 10),
-           static_cast<unsigned long>(halfway >> 10), static_cast<unsigned long>(after.privateBytes >> 10), ok ? "ok" : "FAILED");
+           static_cast<unsigned long>(halfway >> 10), static_cast<unsigned long>(after.privateBytes >> 10),
+           static_cast<unsigned long>(before.heapBytes >> 10), static_cast<unsigned long>(after.heapBytes >> 10), ok ? "ok" : "FAILED");
     return ok ? 0 : 1;
 }
