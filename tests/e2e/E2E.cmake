@@ -20,8 +20,9 @@ if(TARGET OrvanePad)
 endif()
 add_custom_target(e2e_folder ALL DEPENDS ${E2E_COPIES})
 add_dependencies(e2e_folder vjoy_dinput8 vjoy_play target_window game_probe)
-# The demo runs from the same folder.
+# The demo and the soak run from the same folder.
 add_dependencies(orvane_demo e2e_folder)
+add_dependencies(orvane_soak e2e_folder)
 
 function(orvane_e2e_test name)
   cmake_parse_arguments(E "" "" "SOURCES;LIBS;LABELS" ${ARGN})
@@ -64,6 +65,14 @@ orvane_e2e_test(test_e2e_keys
   LIBS vjoy_driver user32
   LABELS xvfb)
 target_include_directories(test_e2e_keys PRIVATE ${PROJECT_SOURCE_DIR}/include)
+
+# A minute of the soak run, as `./orvane soak 60` runs it.
+add_test(NAME test_soak COMMAND orvane_soak 60 WORKING_DIRECTORY ${ORVANE_E2E_DIR})
+set_tests_properties(test_soak PROPERTIES
+    ENVIRONMENT "${E2E_ENV}"
+    TIMEOUT 200
+    LABELS xvfb
+    RESOURCE_LOCK "orvane_e2e;orvane_pad_section")
 
 # The demo itself, as `./orvane demo` runs it.
 add_test(NAME test_demo

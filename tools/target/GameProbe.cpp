@@ -8,16 +8,26 @@
 //   (qpc: the performance counter when the call returned)
 //   <ms> done samples=<n>
 //
-//   game_probe <record file> [--ms N] [--period MS] [--dll PATH]
+//   game_probe <record file> [--ms N] [--period MS] [--dll PATH] [--threads T]
 // It samples for N ms (default 30000) every MS ms (default 5; 0 only yields,
-// a game polling as fast as it can). --dll loads
-// another library instead (the system's, to compare).
+// a game polling as fast as it can). --dll loads another library instead (the
+// system's, to compare). --threads makes it a busy game instead: T threads
+// query pads 0 to 3 without pause, and the record gets, once a second and at
+// the end,
+//
+//   <ms> alive calls=<n> errors=<n> maxms=<n> stalled=<n>
+//   <ms> stall thread=<i> ms=<n>          (a query running for over 5 s)
+//   <ms> done calls=<n> errors=<n> maxms=<n> stalled=<n>
+//
+// errors counts results other than success and "not connected"; maxms is the
+// longest single query.
 #include <windows.h>
 #include <xinput.h>
 
 #include <cstring>
 #include <string>
 
+#include "BusyGame.h"
 #include "RecordFile.h"
 
 namespace {
@@ -35,11 +45,13 @@ int wmain(int argc, wchar_t** argv) {
     const wchar_t* path = nullptr;
     DWORD durationMs = 30000, periodMs = 5;
     std::wstring dll;
+    int threads = 0;
     for (int i = 1; i < argc; ++i) {
         std::wstring a = argv[i];
         if (a == L"--ms" && i + 1 < argc) durationMs = static_cast<DWORD>(_wtoi(argv[++i]));
         else if (a == L"--period" && i + 1 < argc) periodMs = static_cast<DWORD>(_wtoi(argv[++i]));
         else if (a == L"--dll" && i + 1 < argc) dll = argv[++i];
+        else if (a == L"--threads" && i + 1 < argc) threads = _wtoi(argv[++i]);
         else path = argv[i];
     }
     if (!path) return 2;
@@ -67,6 +79,12 @@ int wmain(int argc, wchar_t** argv) {
     if (!getState) {
         record.Line("error no XInputGetState");
         return 1;
+    }
+
+    if (threads > 0) {
+        int rc = RunBusyGame(record, getState, threads, durationMs);
+        FreeLibrary(module);
+        return rc;
     }
 
     Sample last[XUSER_MAX_COUNT];

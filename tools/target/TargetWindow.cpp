@@ -10,8 +10,10 @@
 //   <ms> cursor x=<screen x> y=<screen y>                                 (sampled every 10 ms, on change)
 //   <ms> closed
 //
-//   target_window <record file> [--seconds N] [--title TEXT]
-// It ends on WM_CLOSE or after N seconds (default 120).
+//   target_window <record file> [--seconds N] [--title TEXT] [--no-click-front]
+// It ends on WM_CLOSE or after N seconds (default 120). With --no-click-front
+// a click does not bring it to the front, so that injected clicks leave the
+// front to whoever holds it.
 #include <windows.h>
 #include <windowsx.h>
 
@@ -22,6 +24,7 @@
 namespace {
 RecordFile* record = nullptr;
 POINT lastCursor = {-100000, -100000};
+bool clickFront = true;
 constexpr UINT_PTR kCursorTimer = 1;
 constexpr UINT_PTR kEndTimer = 2;
 
@@ -51,6 +54,9 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_XBUTTONUP: Button("buttonup", GET_XBUTTON_WPARAM(wParam) == XBUTTON1 ? "x1" : "x2", lParam); return TRUE;
     case WM_MOUSEWHEEL: record->Line("wheel v=%d", GET_WHEEL_DELTA_WPARAM(wParam)); return 0;
     case WM_MOUSEHWHEEL: record->Line("wheel h=%d", GET_WHEEL_DELTA_WPARAM(wParam)); return 0;
+    case WM_MOUSEACTIVATE:
+        if (!clickFront) return MA_NOACTIVATE;
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
     case WM_TIMER:
         if (wParam == kEndTimer) {
             DestroyWindow(hwnd);
@@ -79,6 +85,7 @@ int wmain(int argc, wchar_t** argv) {
         std::wstring a = argv[i];
         if (a == L"--seconds" && i + 1 < argc) seconds = _wtoi(argv[++i]);
         else if (a == L"--title" && i + 1 < argc) title = argv[++i];
+        else if (a == L"--no-click-front") clickFront = false;
         else path = argv[i];
     }
     if (!path) return 2;
