@@ -392,7 +392,7 @@ TEST_F(Game13, ManyThreadsQueryWhileTheEngineComesAndGoes) {
             }
         });
     }
-    for (int round = 0; round < 50; ++round) {
+    for (int round = 0; round < 200; ++round) {
         OrvRunMap engine;
         ASSERT_TRUE(engine.OpenForWriting());
         int before = served;
