@@ -1,6 +1,7 @@
 // Cost of the engine's event entries (OnButton, OnPair, OnXYZRot) against a
-// profile of 200 functions over 4 pages, and of one engine tick with 32
-// active functions. Output calls end in a host that only counts them.
+// profile of 200 functions over 4 pages, of one engine tick with 32 active
+// functions, and of a whole poll of four moving joysticks whose events the
+// engine evaluates. Output calls end in a host that only counts them.
 #include <windows.h>
 
 #include <algorithm>
@@ -8,18 +9,14 @@
 #include <memory>
 #include <vector>
 
+#include "BenchClock.h"
+#include "BenchFigure.h"
+#include "MovingSticks.h"
 #include "config/Records.h"
 #include "engine/EngineHost.h"
 #include "engine/RunProfile.h"
 
 namespace {
-
-double NowUs() {
-    static LARGE_INTEGER freq = [] { LARGE_INTEGER f; QueryPerformanceFrequency(&f); return f; }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return t.QuadPart * 1e6 / freq.QuadPart;
-}
 
 class CountingHost final : public EngineHost {
 public:
@@ -86,8 +83,63 @@ double MedianUs(F&& call, int batches = 41, int perBatch = 500) {
         for (int i = 0; i < perBatch; ++i) call(i);
         samples.push_back((NowUs() - start) / perBatch);
     }
-    std::sort(samples.begin(), samples.end());
-    return samples[samples.size() / 2];
+    return Median(samples);
+}
+
+// The joystick front end wired to the engine as the host's OrvMain wires it
+// (no preview): each event goes straight into the engine's entry.
+class EngineInput final : public BaseJoyInput {
+public:
+    EngineInput(const JoySystem& system, EngineEventSink& engine) : BaseJoyInput(system), engine_(engine) {}
+    ~EngineInput() override { Stop(); }
+    void Tick() override {}  // the benchmark polls
+    void Step() {
+        FakeWorld::Current()->now += kPollPeriodMs;
+        BaseJoyInput::Tick();
+    }
+    void OnXYZRot(int32_t, int32_t joyId, int32_t x, int32_t y, int32_t z, int32_t rx, int32_t ry, int32_t rz,
+                  int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override {
+        engine_.EngineXYZRot(joyId, x, y, z, rx, ry, rz);
+    }
+    void OnPair(int32_t, int32_t joyId, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t angle0, int32_t,
+                int32_t length0, int32_t angle1, int32_t, int32_t length1) override {
+        engine_.EnginePair(joyId, x0, y0, x1, y1, angle0, length0, angle1, length1);
+    }
+    void OnSliderTrigger(int32_t, int32_t joyId, int32_t s0, int32_t s1, int32_t, int32_t) override {
+        engine_.EngineSliderTrigger(joyId, s0, s1);
+    }
+    void OnPov(int32_t, int32_t joyId, int32_t d0, int32_t d1, int32_t d2, int32_t d3, int32_t v0, int32_t v1,
+               int32_t v2, int32_t v3) override {
+        engine_.EnginePov(joyId, d0, d1, d2, d3, v0, v1, v2, v3);
+    }
+    void OnButton(int32_t, int32_t joyId, uint32_t mask, const uint8_t* states, const int32_t* presses) override {
+        engine_.EngineButton(joyId, mask, states, presses);
+    }
+
+private:
+    EngineEventSink& engine_;
+};
+
+// Four moving joysticks polled into the armed engine: microseconds per poll.
+double PollAndEvaluateUs(RunProfile& engine) {
+    constexpr int kJoysticks = 4;
+    FakeWorld world;
+    AddMovingSticks(world, kJoysticks);
+    EngineInput input(world.System(), engine);
+    if (!input.Start()) {
+        std::printf("joystick input did not start\n");
+        return -1;
+    }
+    for (int i = 0; i < kJoysticks; ++i) input.SetJoyLimits(i, i, 1, 99, 100, 15, -15);
+    input.SetInputParams(5, 5, 5, 95, 100, 10, 150);
+    int step = 0;
+    const double us = MedianUs([&](int) {
+        MoveSticks(world, step++);
+        g_now += BaseJoyInput::kPollPeriodMs;
+        input.Step();
+    }, 21, 500);
+    input.Stop();
+    return us;
 }
 
 }  // namespace
@@ -143,6 +195,12 @@ int main() {
         engine.OnTimer();
     });
 
+    // Input and engine together, everything at rest again first.
+    engine.ReleaseAll();
+    engine.Rearm();
+    const double pollAndEvaluate = PollAndEvaluateUs(engine);
+    if (pollAndEvaluate < 0) return 1;  // the input needs a display for its window
+
     // For scale: an entry of the unarmed engine takes the engine lock only.
     engine.ReleaseAll();
     const double lockOnly = MedianUs([&](int i) { engine.OnXYZRot(0, i, 0, 0, 0, 0, 0); });
@@ -154,7 +212,13 @@ int main() {
     std::printf("OnXYZRot: %.2f us per call (median)\n", xyz);
     std::printf("tick with %u active functions: %.2f us per call (median)\n", static_cast<unsigned>(active), tick);
     std::printf("unarmed entry (engine lock only): %.2f us per call (median)\n", lockOnly);
+    std::printf("poll and evaluate, 4 moving joysticks: %.2f us per poll (median)\n", pollAndEvaluate);
     std::printf("(output calls made: %lu)\n", host.calls);
+    Figure("engine OnButton, 200 functions on 4 pages", button, "us");
+    Figure("engine OnPair, 200 functions on 4 pages", pair, "us");
+    Figure("engine OnXYZRot, 200 functions on 4 pages", xyz, "us");
+    Figure("engine tick, 32 active functions", tick, "us");
+    FigureBelow("poll and evaluate, 4 moving joysticks", pollAndEvaluate, "us", 20);
     engine.Disarm();
     return 0;
 }

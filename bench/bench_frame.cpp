@@ -9,6 +9,7 @@
 #include "frame/ImplThread.h"
 #include "log/BaseLog.h"
 #include "BenchClock.h"
+#include "BenchFigure.h"
 
 namespace {
 template <class Fn>
@@ -54,5 +55,6 @@ int main() {
     printf("  %-34s %10.1f ns\n", "lock + unlock, uncontended", lockNs);
     printf("  %-34s %10.1f ns\n", "wake of an idle worker", wakeNs);
     printf("  %-34s %10.1f ns\n", "log write (memory only)", logNs);
+    Figure("lock + unlock, uncontended", lockNs, "ns");
     return 0;
 }

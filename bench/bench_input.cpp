@@ -9,9 +9,7 @@
 
 #include "MovingSticks.h"
 #include "BenchClock.h"
-
-namespace {
-}  // namespace
+#include "BenchFigure.h"
 
 int main(int argc, char** argv) {
     const int kJoysticks = argc > 1 ? atoi(argv[1]) : 4;
@@ -76,5 +74,10 @@ int main(int argc, char** argv) {
     printf("  %-34s %10.1f ns\n", "poll, per joystick, centred", stillNs[kRuns / 2]);
     printf("  %-34s %10ld\n", "events while centred", stillEventCount);
     printf("  %-34s %10.1f ns\n", "lock + unlock, same run", lockNs[kRuns / 2]);
+    char name[80];
+    snprintf(name, sizeof name, "poll of %d moving joysticks", kJoysticks);
+    Figure(name, perJoystickNs[kRuns / 2] * kJoysticks / 1000.0, "us");
+    snprintf(name, sizeof name, "poll of %d centred joysticks", kJoysticks);
+    Figure(name, stillNs[kRuns / 2] * kJoysticks / 1000.0, "us");
     return 0;
 }

@@ -8,6 +8,7 @@
 
 #include "output/OrvKeyMse.h"
 #include "BenchClock.h"
+#include "BenchFigure.h"
 
 namespace {
 // Clock advanced by hand, SendInput copied into a fixed ring.
@@ -94,6 +95,8 @@ int main() {
         snprintf(label, sizeof label, "one tick, %d queued actions", count);
         const double tickNs = TickNs(count);
         printf("  %-34s %10.1f ns  (%.2f x lock + unlock)\n", label, tickNs, tickNs / lockNs);
+        snprintf(label, sizeof label, "output tick, %d queued actions", count);
+        Figure(label, tickNs / 1000.0, "us");
     }
     return 0;
 }

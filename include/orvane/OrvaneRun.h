@@ -353,7 +353,10 @@ ORV_API ORV_BOOL ORV_CALL API_UpdateJoystick(void);
 /* ---- Joystick assignment (gate started) ---------------------------------
  *
  * `index` is the controller's index (API_GetJoystickInf). Each export gives 0
- * for an index out of range or a controller that did not open.
+ * for an index out of range (nothing changes) or a controller that did not
+ * open; the assignment of such a controller takes what the call gives (the
+ * values, the remap, the pair choice, or their removal) all the same, without
+ * any effect on input.
  */
 
 /* Sets a controller's joystick ID and limits (light path):
@@ -390,7 +393,8 @@ ORV_API ORV_BOOL ORV_CALL API_ClearAssignJoyFunc(int32_t index);
 /* Chooses the axes a stick pair reads (full path): pairCode ORV_CLASS_PAIR0
  * or ORV_CLASS_PAIR1; xCode and yCode the positive half of an axis, e.g.
  * ORV_TRIGGER(ORV_CLASS_Z, ORV_SUB_POSITIVE). By default pair 0 reads X and
- * Y, pair 1 Rx and Ry. 0 for another pair code or a code with no input. */
+ * Y, pair 1 Rx and Ry. 0 for another pair code or a code with no input;
+ * the entry is stored all the same. */
 ORV_API ORV_BOOL ORV_CALL API_UpdateAssignJoyPair(int32_t index, int32_t pairCode, int32_t xCode,
                                                   int32_t yCode);
 /* Forgets the controller's pair choices (no path): pair 0 reads X and Y
@@ -674,9 +678,9 @@ ORV_API ORV_BOOL ORV_CALL API_RemoveProfile(const wchar_t* name);
  * Rz) and axisSaturation (those six axes), percent, a second stage after the
  * controller's own limits; multiplier, percent, with each controller's scale
  * (0 makes every stick and axis value 0); rampStart, the first value of a
- * button or hat press in percent of full (0: the smallest value, 1 of 1000),
- * and rampTime, milliseconds to climb from there to full (0: full at the next
- * 15 ms poll). Sound files ("" for none), read whole when the profile is
+ * button or hat press in percent of full (0: the smallest value, 1 of 1000;
+ * 100 or more, or negative: full at once), and rampTime, milliseconds to
+ * climb from there to full (0: full at the next 15 ms poll). Sound files ("" for none), read whole when the profile is
  * applied: the profile-switch sound (API_ControlProfileSound), the step and
  * cycle sounds (ORV_ACTION_STEP_SOUND) and the special sound
  * (ORV_ACTION_SPECIAL_SOUND). Result: the new profile's index; 0 when the

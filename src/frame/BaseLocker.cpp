@@ -1,7 +1,7 @@
 #include "frame/BaseLocker.h"
 
 BaseLocker::BaseLocker() {
-    semaphore_ = CreateSemaphoreW(nullptr, 1, 1, nullptr);
+    semaphore_ = CreateSemaphoreW(nullptr, 0, 1, nullptr);
     if (!semaphore_) throw -1;
 }
 
@@ -9,7 +9,27 @@ BaseLocker::~BaseLocker() {
     if (semaphore_) CloseHandle(semaphore_);
 }
 
+namespace {
+// A holder usually lets go within microseconds; a wait on the semaphore
+// costs a round trip to the system (tens of microseconds under Wine).
+constexpr int kSpins = 200;
+}  // namespace
+
 void BaseLocker::Lock() {
+    for (int i = 0; i < kSpins; ++i) {
+        if (!(state_ & kTaken) && InterlockedCompareExchange(&state_, kTaken, 0) == 0) return;
+        YieldProcessor();
+    }
+    // Take a free lock, or register as a waiter of a taken one, in one step:
+    // an unlocking thread then either sees this waiter or left the lock free.
+    for (;;) {
+        LONG s = state_;
+        LONG next = (s & kTaken) ? s + kWaiter : s | kTaken;
+        if (InterlockedCompareExchange(&state_, next, s) != s) continue;
+        if (!(s & kTaken)) return;
+        break;
+    }
+    // The token is this thread's hand-over: the lock arrives taken.
     for (;;) {
         DWORD r = WaitForSingleObject(semaphore_, 1000);
         if (r == WAIT_OBJECT_0 || r == WAIT_ABANDONED) return;
@@ -19,6 +39,14 @@ void BaseLocker::Lock() {
 
 bool BaseLocker::Unlock() {
     if (!semaphore_) return false;
-    ReleaseSemaphore(semaphore_, 1, nullptr);
-    return true;
+    for (;;) {
+        LONG s = state_;
+        if (!(s & kTaken)) return true;
+        // With a waiter the lock stays taken and passes to it; a waiter that
+        // was ended while registered leaves its token for the next comer.
+        LONG next = s >= kWaiter ? s - kWaiter : 0;
+        if (InterlockedCompareExchange(&state_, next, s) != s) continue;
+        if (s >= kWaiter) ReleaseSemaphore(semaphore_, 1, nullptr);
+        return true;
+    }
 }

@@ -1,8 +1,15 @@
 #pragma once
 #include <windows.h>
 
-// One-count semaphore lock. Not re-entrant: locking it twice from one thread
-// blocks that thread for good. Always a member of what it protects.
+// One-owner lock. Not re-entrant: locking it twice from one thread blocks
+// that thread for good. Not bound to a thread either: any thread may release
+// it. Always a member of what it protects.
+//
+// An uncontended round trip is two interlocked operations. Only a thread
+// that finds the lock taken touches the semaphore: it waits there, and the
+// unlocking thread hands the lock over to one waiter directly (the lock
+// stays taken through the hand-over, so a newcomer cannot slip in before a
+// waiter and starve it).
 class BaseLocker {
 public:
     BaseLocker();  // throws int -1 when the semaphore cannot be created
@@ -12,10 +19,17 @@ public:
 
     // Waits in one-second slices without an overall limit.
     void Lock();
+    // Releasing a lock nobody holds changes nothing.
     bool Unlock();
 
 private:
+    static constexpr LONG kTaken = 1;   // bit 0: the lock is held or being handed over
+    static constexpr LONG kWaiter = 2;  // the rest counts the threads registered to wait
+
+    // Hand-over tokens: at most one is ever outstanding, since a hand-over
+    // keeps the lock taken until its waiter has it.
     HANDLE semaphore_ = nullptr;
+    volatile LONG state_ = 0;
 };
 
 // Holds a lock for a scope, released on every way out of it.

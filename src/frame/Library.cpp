@@ -25,11 +25,13 @@ void CopyOut(wchar_t* buffer, const std::wstring& value) {
     if (buffer) wmemcpy(buffer, value.c_str(), value.size() + 1);
 }
 
-bool LibraryAttach() {
+bool LibraryAttach() { return LibraryAttach(JoySystem::Default()); }
+
+bool LibraryAttach(const JoySystem& joySystem) {
     try {
         if (!g_log) g_log = MakeZeroFilled<BaseLog>();
         if (g_log && !g_log->Open(GetLogPath())) g_log.reset();
-        if (!g_engine) g_engine = MakeZeroFilled<OrvMain>();
+        if (!g_engine) g_engine = MakeZeroFilled<OrvMain>(joySystem);
         return true;
     } catch (...) {
         // Still under the loader lock: the log thread cannot be waited for.

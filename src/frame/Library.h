@@ -5,6 +5,7 @@
 
 class OrvMain;
 class BaseLog;
+struct JoySystem;
 
 // Process-wide state of the library: the log (null when it could not be
 // opened) and the engine (null only outside attach..detach).
@@ -12,8 +13,10 @@ BaseLog* LibraryLog();
 OrvMain* LibraryEngine();
 
 // Entry-point work. Attach returns false when a constructor threw; the
-// library then fails to load and nothing is left behind.
+// library then fails to load and nothing is left behind. `joySystem`: where
+// the engine's joystick input meets the hardware (the real one by default).
 bool LibraryAttach();
+bool LibraryAttach(const JoySystem& joySystem);
 // `processEnding`: the process is terminating, its other threads are gone.
 void LibraryDetach(bool processEnding);
 

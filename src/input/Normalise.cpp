@@ -33,9 +33,10 @@ int32_t Normalise(int32_t v, int32_t fullScale, int32_t deadZone, int32_t satura
 
 RampStep MakeRampStep(int32_t rampStart, int32_t rampTime, uint32_t elapsedMs) {
     RampStep ramp;
-    // Unsigned comparison: a negative ramp start also means full at once.
-    uint32_t start = 10u * static_cast<uint32_t>(rampStart);
-    ramp.start = static_cast<int32_t>(std::min<uint32_t>(start, 1000u));
+    // Percent of full: 100 or more, and any negative start, mean full at once.
+    // Compared before scaling, so a huge start cannot wrap to a small one.
+    constexpr int32_t kFullPercent = 100;
+    ramp.start = rampStart < 0 || rampStart >= kFullPercent ? 1000 : 10 * rampStart;
     if (rampTime != 0) {
         // 64-bit product, so a long stall cannot wrap it into a small step.
         uint64_t step = uint64_t(1000 - ramp.start) * elapsedMs / static_cast<uint32_t>(rampTime);
@@ -52,7 +53,7 @@ int32_t Ramp(bool pressed, int32_t value, const RampStep& ramp) {
     return static_cast<int32_t>(std::min<int64_t>(int64_t(value) + ramp.step, 1000));
 }
 
-uint8_t HatDirections(DWORD pov) {
+uint8_t HatDirections(uint32_t pov) {
     constexpr uint8_t up = 1, down = 2, left = 4, right = 8;
     switch (pov) {
     case 0: return up;
@@ -99,8 +100,12 @@ int32_t VectorSpeed(int32_t x, int32_t y, int32_t px, int32_t py, uint32_t elaps
 }
 
 int32_t ScaleBy(int64_t factor, int32_t value) {
-    int64_t v = factor * value / 10000;
-    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+    // The factor is a host's multiplier times a controller's scale, any two
+    // 32-bit values: the product can leave 64 bits, and then saturates.
+    int64_t product;
+    if (__builtin_mul_overflow(factor, int64_t{value}, &product))
+        return (factor < 0) != (value < 0) ? INT32_MIN : INT32_MAX;
+    return static_cast<int32_t>(std::clamp<int64_t>(product / 10000, INT32_MIN, INT32_MAX));
 }
 
 int32_t Clamp1000(int32_t v) { return std::clamp(v, -1000, 1000); }

@@ -1,9 +1,7 @@
 #pragma once
-#include <windows.h>
-
 #include <cstdint>
 
-// The arithmetic of the poll, free of device and record.
+// The arithmetic of the poll, free of device, record and system calls.
 
 // Raw axis value v of full scale R to -1000..1000 with a dead zone and a
 // saturation in percent. A negative dead zone or saturation passes v.
@@ -20,7 +18,7 @@ int32_t Ramp(bool pressed, int32_t value, const RampStep& ramp);
 
 // Directions of a DirectInput hat value (hundredths of a degree): bit 0 up,
 // 1 down, 2 left, 3 right. Only the eight exact angles press anything.
-uint8_t HatDirections(DWORD pov);
+uint8_t HatDirections(uint32_t pov);
 
 // Rotates (x, y) by the cosine and sine cs[0], cs[1]; both 0 means none.
 void Rotate(const double* cs, int32_t& x, int32_t& y);

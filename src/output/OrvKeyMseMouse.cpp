@@ -178,6 +178,15 @@ void OrvKeyMse::CentreReturn(const OutputAction& action, MouseSums& sums) {
 }
 
 void OrvKeyMse::EmitMouse(const MouseSums& sums, uint32_t dt) {
+    // Most ticks move nothing: they collect no input and only settle the
+    // carried state, so they skip the cursor and screen queries (round trips
+    // to the window system on every tick of an idle engine).
+    if (sums.targetX == -1 && sums.targetY == -1 && !sums.lockX && !sums.lockY && sums.sumX == 0 &&
+        sums.sumY == 0 && sums.hSum == 0 && sums.vSum == 0) {
+        remainderX = remainderY = 0;
+        hWheelTime = vWheelTime = 0;
+        return;
+    }
     const LPARAM extraInfo = system.ExtraInfo();
     POINT pt{};
     if (!system.CursorPos(&pt)) pt = POINT{0, 0};

@@ -21,7 +21,8 @@ bool PadProxy::Attach(HMODULE ownModule) {
 
 void PadProxy::Detach(bool processEnding) {
     if (!processEnding) lock_.Lock();
-    if (holder_) holder_->CloseMap();
+    // At process end the other threads are gone, some perhaps mid-read.
+    if (holder_) CloseReadView(!processEnding);
     holder_.reset();
     mapOpen_ = false;
     if (!processEnding) lock_.Unlock();
@@ -48,17 +49,39 @@ bool PadProxy::EnsureMap(MapChange& change) {
         }
         staleValid_ = false;
         mapOpen_ = true;
+        InterlockedExchange(&viewReadable_, 1);
         change = MapChange::Opened;
         return true;
     }
     if (holder_->MapAlive()) return true;
     staleHeartbeat_ = holder_->LastHeartbeat();
     staleValid_ = true;
-    holder_->CloseMap();
+    CloseReadView(true);
     mapOpen_ = false;
     openTried_ = false;  // the next query looks for a returning engine at once
     change = MapChange::Released;
     return false;
+}
+
+namespace {
+// A reader leaves within nanoseconds unless it was suspended or ended
+// mid-read; this long it is waited for.
+constexpr int kReaderWaitMs = 1000;
+}  // namespace
+
+void PadProxy::CloseReadView(bool waitForReaders) {
+    InterlockedExchange(&viewReadable_, 0);
+    bool left = true;
+    if (waitForReaders) {
+        for (int i = 0; readers_ != 0; ++i) {
+            if (i >= 64 + kReaderWaitMs) {
+                left = false;
+                break;
+            }
+            if (i < 64) SwitchToThread(); else Sleep(1);
+        }
+    }
+    if (left) holder_->CloseMap(); else holder_->AbandonView();
 }
 
 void PadProxy::Announce(MapChange change) {
@@ -74,15 +97,35 @@ DWORD PadProxy::GetState(DWORD userIndex, XINPUT_STATE* state) {
     if (!state) return ERROR_BAD_ARGUMENTS;
     PadSlot slot{};
     bool served = false;
-    MapChange change;
-    {
-        QueryGuard guard(lock_);
-        if (EnsureMap(change) && userIndex < kPadCount) {
-            slot = ReadSlot(holder_->View()->slots[userIndex]);
+    // Between liveness checks an open view is read without the lock: the
+    // count keeps a closing thread from unmapping it under this read (both
+    // steps are full barriers, so either the closer sees this reader or the
+    // reader sees the view closing).
+    // Without an engine, a query before the next look for one is forwarded
+    // at once; a release seen late only puts that look off to the next query.
+    InterlockedIncrement(&readers_);
+    bool decided;
+    if (viewReadable_ != 0) {
+        decided = !holder_->AliveCheckDue();
+        if (decided && userIndex < kPadCount) {
+            ReadSlotInto(holder_->View()->slots[userIndex], slot);
             served = slot.disabled == 0;
         }
+    } else {
+        decided = openTried_ && !lastOpenTry_.Passed(kOpenRetryMs);
     }
-    Announce(change);
+    InterlockedDecrement(&readers_);
+    if (!decided) {
+        MapChange change;
+        {
+            QueryGuard guard(lock_);
+            if (EnsureMap(change) && userIndex < kPadCount) {
+                ReadSlotInto(holder_->View()->slots[userIndex], slot);
+                served = slot.disabled == 0;
+            }
+        }
+        Announce(change);
+    }
     if (served) {
         // The virtual pad replaces the real one of its index.
         ToXInputState(slot, state);

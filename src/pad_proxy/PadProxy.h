@@ -72,19 +72,29 @@ private:
     bool EnsureMap(MapChange& change);
     // Outside lock_: the sound and the debug text of an open or a release.
     void Announce(MapChange change);
+    // Under lock_: ends the reads outside the lock, then closes the view.
+    void CloseReadView(bool waitForReaders);
 
     ProxyOutputs outputs_;
     HMODULE ownModule_ = nullptr;
     SystemXInput system_;
     // Guards holder_, mapOpen_, the open retry and stale fields and the
-    // holder's view: held for the map check and the copy of one slot only.
+    // holder's view: held for the map check and the copy of one slot only,
+    // and not at all by a query that finds the view readable (below).
     QueryLock lock_;
     ZeroFilledPtr<OrvRunMap> holder_;
     bool mapOpen_ = false;
-    bool openTried_ = false;
+    volatile bool openTried_ = false;  // also read without lock_, by the query
     IntervalClock lastOpenTry_;
     // The heartbeat at which the last view was released: a section that is
     // still at that value is the dead one, kept alive by another process.
     bool staleValid_ = false;
     uint32_t staleHeartbeat_ = 0;
+    // The query's way around lock_: while viewReadable_ is 1 the open view
+    // may be read without the lock by a query counted in readers_, as long
+    // as no liveness check is due. Set under lock_ once the view is open;
+    // cleared under lock_ before it is closed, which then waits for the
+    // counted readers to leave.
+    volatile LONG viewReadable_ = 0;
+    volatile LONG readers_ = 0;
 };

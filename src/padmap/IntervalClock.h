@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <mmsystem.h>
 
+#include <atomic>
 #include <cstdint>
 
 #include "frame/ElapsedMs.h"
@@ -11,6 +12,10 @@
 // than intervalMs minus its own granularity, the answer is certainly no and
 // the precise clock is not read at all. Where timeGetTime is a system call
 // (Wine) this keeps a query that comes early almost free.
+//
+// Passed() may run on other threads while one thread marks: each reading is
+// loaded whole, and a pair caught between two marks answers for one of them
+// or errs towards "passed", which callers then settle under their lock.
 class IntervalClock {
 public:
     using Clock = DWORD(WINAPI*)();
@@ -27,20 +32,26 @@ public:
         coarse_ = coarse;
     }
     void Mark() {
-        at_ = precise_();
-        coarseAt_ = coarse_();
+        // The precise reading first: a concurrent Passed that sees the new
+        // coarse reading also sees the new precise one.
+        at_.store(precise_(), std::memory_order_relaxed);
+        coarseAt_.store(coarse_(), std::memory_order_release);
     }
-    void Clear() { at_ = coarseAt_ = 0; }
-    uint32_t At() const { return at_; }
+    void Clear() {
+        at_.store(0, std::memory_order_relaxed);
+        coarseAt_.store(0, std::memory_order_release);
+    }
+    uint32_t At() const { return at_.load(std::memory_order_relaxed); }
     // intervalMs must be above kCoarseSlackMs.
     bool Passed(uint32_t intervalMs) const {
-        if (ElapsedMs(coarse_(), coarseAt_) < intervalMs - kCoarseSlackMs) return false;
-        return ElapsedMs(precise_(), at_) >= intervalMs;
+        if (ElapsedMs(coarse_(), coarseAt_.load(std::memory_order_acquire)) < intervalMs - kCoarseSlackMs)
+            return false;
+        return ElapsedMs(precise_(), at_.load(std::memory_order_relaxed)) >= intervalMs;
     }
 
 private:
     Clock precise_ = &timeGetTime;
     Clock coarse_ = &GetTickCount;
-    uint32_t at_ = 0;
-    uint32_t coarseAt_ = 0;
+    std::atomic<uint32_t> at_{0};
+    std::atomic<uint32_t> coarseAt_{0};
 };

@@ -18,6 +18,12 @@ void OrvRunMap::CloseMap() {
     ClearFields();
 }
 
+void OrvRunMap::AbandonView() {
+    if (IsRunning()) Stop(kNoTimeout);
+    if (mapping_) CloseHandle(mapping_);
+    ClearFields();
+}
+
 void OrvRunMap::ClearFields() {
     view_ = nullptr;
     mapping_ = nullptr;

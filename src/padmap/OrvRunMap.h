@@ -29,8 +29,14 @@ public:
     // Reader: whether the writer still beats; reads the section at most once
     // per kAliveCheckMs.
     bool MapAlive();
+    // Reader: whether MapAlive would read the section now. Safe beside a
+    // MapAlive on another thread.
+    bool AliveCheckDue() const { return lastCheck_.Passed(kAliveCheckMs); }
     // Both sides: heartbeat stopped first, then view and handle released.
     void CloseMap();
+    // Reader: lets go of the section but leaves the view mapped, for when a
+    // thread may still be reading it (the bytes stay until the process ends).
+    void AbandonView();
 
     bool IsOpen() const { return view_ != nullptr; }
     bool HeartbeatRunning() const { return IsRunning(); }

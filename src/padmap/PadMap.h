@@ -54,8 +54,10 @@ static_assert(sizeof(PadMap) == 164, "PadMap layout");
 
 // Copies one slot out of the section field by field: another process writes
 // it at any time, so every field is loaded exactly once, as one aligned load.
-inline PadSlot ReadSlot(const volatile PadSlot& from) {
-    PadSlot to{};
+// Stores into `to` field for field as well, leaving its reserved bytes as
+// they are: a reader that then takes the fields one by one gets each from the
+// store of the same width (a wider copy of the narrow stores would stall).
+inline void ReadSlotInto(const volatile PadSlot& from, PadSlot& to) {
     to.disabled = from.disabled;
     to.packet = from.packet;
     to.thumbLX = from.thumbLX;
@@ -67,5 +69,10 @@ inline PadSlot ReadSlot(const volatile PadSlot& from) {
     uint32_t hats = *reinterpret_cast<const volatile uint32_t*>(from.hats);
     for (int k = 0; k < 4; ++k) to.hats[k] = static_cast<uint8_t>(hats >> (8 * k));
     to.buttons = from.buttons;
+}
+
+inline PadSlot ReadSlot(const volatile PadSlot& from) {
+    PadSlot to{};
+    ReadSlotInto(from, to);
     return to;
 }

@@ -3,15 +3,11 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <cstring>
 
 #include "frame/UniqueHandle.h"
+#include "watch/PeProbe.h"
 
 namespace {
-constexpr uint16_t kMachineX86 = 0x014C;
-constexpr uint16_t kMachineX64 = 0x8664;
-constexpr uint32_t kHeaderOffsetAt = 0x3C;
-
 // The mapped view, unmapped before its mapping and file are closed.
 class MappedView {
 public:
@@ -41,22 +37,5 @@ bool JudgeX64Exe(const std::wstring& path, bool* isX64) {
     MappedView view(MapViewOfFile(mapping.Get(), FILE_MAP_READ, 0, 0, 0));
     const uint8_t* bytes = view.Bytes();
     if (!bytes) return false;
-    if (length < kHeaderOffsetAt + 4 || bytes[0] != 'M' || bytes[1] != 'Z') return false;
-    uint32_t headerOffset = 0;
-    std::memcpy(&headerOffset, bytes + kHeaderOffsetAt, sizeof headerOffset);
-    // The machine field follows the 4-byte signature; it must lie wholly
-    // inside the file.
-    const uint64_t machineAt = static_cast<uint64_t>(headerOffset) + 4;
-    if (machineAt + 2 > length) return false;
-    uint16_t machine = 0;
-    std::memcpy(&machine, bytes + machineAt, sizeof machine);
-    if (machine == kMachineX86) {
-        *isX64 = false;
-        return true;
-    }
-    if (machine == kMachineX64) {
-        *isX64 = true;
-        return true;
-    }
-    return false;
+    return ProbePeImage(bytes, static_cast<size_t>(length), isX64);
 }

@@ -120,7 +120,7 @@ TEST(HeaderWords, RemapButtonsReachEveryButtonSlot) {
 }
 
 TEST(HeaderWords, PovBitsAreTheHatDirectionsTheInputReports) {
-    struct Row { DWORD pov; int up, down, left, right; };
+    struct Row { uint32_t pov; int up, down, left, right; };
     const Row rows[] = {{0, 1, 0, 0, 0},     {4500, 1, 0, 0, 1},  {9000, 0, 0, 0, 1},  {13500, 0, 1, 0, 1},
                         {18000, 0, 1, 0, 0}, {22500, 0, 1, 1, 0}, {27000, 0, 0, 1, 0}, {31500, 1, 0, 1, 0},
                         {0xFFFFFFFF, 0, 0, 0, 0}};

@@ -1,18 +1,20 @@
 # End-to-end tests: hosts in ${ORVANE_E2E_DIR}, beside copies of the shipped
 # DLLs, the test-double dinput8.dll and the helper programs. Wine takes the
 # folder's dinput8.dll (and the pad proxy as xinput1_3.dll) only with this
-# override.
+# override. The copies are without debug sections, as the package ships them:
+# Wine reads a DLL's sections whole into memory, so the build tree's debug
+# information would count as the engine's working set in the benchmarks.
 set(E2E_ENV "WINEPREFIX=${ORVANE_WINEPREFIX};WINEARCH=win32;WINEDEBUG=-all;WINEDLLOVERRIDES=dinput8,xinput1_3=n,b")
 
 set(E2E_COPIES ${ORVANE_E2E_DIR}/OrvaneRun.dll)
 add_custom_command(OUTPUT ${ORVANE_E2E_DIR}/OrvaneRun.dll
   COMMAND ${CMAKE_COMMAND} -E make_directory ${ORVANE_E2E_DIR}
-  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:OrvaneRun> ${ORVANE_E2E_DIR}/OrvaneRun.dll
+  COMMAND ${CMAKE_OBJCOPY} --strip-debug $<TARGET_FILE:OrvaneRun> ${ORVANE_E2E_DIR}/OrvaneRun.dll
   DEPENDS OrvaneRun $<TARGET_FILE:OrvaneRun>)
 if(TARGET OrvanePad)
   add_custom_command(OUTPUT ${ORVANE_E2E_DIR}/xinput1_3.dll
     COMMAND ${CMAKE_COMMAND} -E make_directory ${ORVANE_E2E_DIR}
-    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:OrvanePad> ${ORVANE_E2E_DIR}/xinput1_3.dll
+    COMMAND ${CMAKE_OBJCOPY} --strip-debug $<TARGET_FILE:OrvanePad> ${ORVANE_E2E_DIR}/xinput1_3.dll
     DEPENDS OrvanePad $<TARGET_FILE:OrvanePad>)
   list(APPEND E2E_COPIES ${ORVANE_E2E_DIR}/xinput1_3.dll)
 endif()

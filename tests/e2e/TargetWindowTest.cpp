@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,37 @@ TEST_F(TargetWindow, RecordsInjectedKeysWithVirtualKeyAndScanCode) {
                 return l.Number("vk", 16) == r.vk && l.Number("scan", 16) == r.scan;
             }, before);
         }));
+    }
+}
+
+namespace {
+long long Counter() {
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return t.QuadPart;
+}
+}  // namespace
+
+TEST_F(TargetWindow, StampsEachKeyWithThePerformanceCounterOfThisMachine) {
+    // Latency measurements subtract this process's counter from the
+    // target's: both must be one clock.
+    size_t before = target.LineCount();
+    const long long sent = Counter();
+    SendKey('Q', 0x10, false, false);
+    SendKey('Q', 0x10, false, true);
+    ASSERT_TRUE(WaitFor([&] { return target.HasKey("keyup", 'Q', before); }));
+    const long long seen = Counter();
+    long long previous = sent;
+    for (const char* word : {"keydown", "keyup"}) {
+        SCOPED_TRACE(word);
+        ASSERT_TRUE(target.Has(word, [&](const RecordLine& l) {
+            if (l.Number("vk", 16) != 'Q') return false;
+            const long long stamp = std::strtoll(l.Value("qpc").c_str(), nullptr, 10);
+            EXPECT_GE(stamp, previous);
+            EXPECT_LE(stamp, seen);
+            previous = stamp;
+            return true;
+        }, before));
     }
 }
 

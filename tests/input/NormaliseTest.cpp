@@ -1,3 +1,5 @@
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -39,6 +41,12 @@ TEST(Normalise, RampStartStepAndClimb) {
         {-1, 100, 15, 1000, 0, 1000},      // negative start is full (unsigned compare)
         {250, 100, 15, 1000, 0, 1000},
         {0, 10, 0xFFFFFFF0u, 1, 1000, 1000},  // a long stall cannot wrap the step
+        // Starts whose ten-fold leaves 32 bits: still full, not wrapped small.
+        {429496730, 100, 15, 1000, 0, 1000},
+        {INT32_MAX, 100, 15, 1000, 0, 1000},
+        {-429496729, 100, 15, 1000, 0, 1000},
+        {INT32_MIN, 100, 15, 1000, 0, 1000},
+        {99, 100, 15, 990, 1, 991},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << "start " << r.rampStart << " time " << r.rampTime);
@@ -101,4 +109,23 @@ TEST(Normalise, VectorsLengthAngleAndRotation) {
     Rotate(eighth, x, y);
     EXPECT_EQ(x, 1);
     EXPECT_EQ(y, -1);
+}
+
+// Multiplier times scale is any product of two 32-bit host values; times a
+// reading it can leave 64 bits and must saturate, not wrap.
+TEST(Normalise, ScaleSaturates) {
+    struct Row { int64_t factor; int32_t value, expected; };
+    const int64_t most = int64_t{INT32_MIN} * INT32_MIN;  // 2^62
+    const Row rows[] = {
+        {10000, 1000, 1000},          {150 * 100, 1000, 1500},      {-10000, 1000, -1000},
+        {12345, -7, -8},              // truncated toward zero
+        {most, 1000, INT32_MAX},      {most, -1000, INT32_MIN},     {-most + 1, 1000, INT32_MIN},
+        {-most + 1, -1000, INT32_MAX}, {most, 0, 0},                {most, 1, INT32_MAX},
+        {int64_t{INT32_MAX} * INT32_MAX, INT32_MIN, INT32_MIN},
+        {int64_t{1} << 40, 1000, INT32_MAX},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.factor << " x " << r.value);
+        EXPECT_EQ(ScaleBy(r.factor, r.value), r.expected);
+    }
 }

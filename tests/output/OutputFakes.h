@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <mmsystem.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -36,6 +37,7 @@ public:
         return count;
     }
     BOOL CursorPos(POINT* point) override {
+        ++cursorQueries;
         if (!cursorOk) return FALSE;
         *point = cursor;
         return TRUE;
@@ -65,6 +67,7 @@ public:
     }
 
     bool badSize = false;
+    std::atomic<int> cursorQueries{0};  // the GetCursorPos calls made
 
 private:
     std::mutex mutex;

@@ -296,3 +296,47 @@ TEST_F(OutputMouse, PreviewMovesNothing) {
     EXPECT_EQ(sys.CallCount(), 0u);
 }
 }  // namespace
+
+TEST_F(OutputMouse, OnlyATickWithMouseInputAsksWhereTheCursorIs) {
+    MouseArgs button;
+    button.buttons[0] = true;
+    MouseArgs wheel;
+    wheel.vWheel = 250000;
+    MouseArgs target;
+    target.absX = 40;
+    enum Queued { kNothing, kKey, kMouse };
+    struct Row {
+        const char* name;
+        Queued queued;
+        MouseArgs mouse;
+        bool asks;
+    };
+    const Row rows[] = {{"nothing queued", kNothing, MouseArgs{}, false},
+                        {"a held key", kKey, MouseArgs{}, false},
+                        {"a held mouse button", kMouse, button, false},
+                        {"a moving pointer", kMouse, Speed(33000, 0), true},
+                        {"a turning wheel", kMouse, wheel, true},
+                        {"an absolute target", kMouse, target, true}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        if (r.queued == kKey) {
+            ASSERT_TRUE(Keys(0, {'A', 0, 0, 0}));
+        }
+        if (r.queued == kMouse) {
+            ASSERT_TRUE(Mouse(0, r.mouse));
+        }
+        Step();  // the press
+        sys.cursorQueries = 0;
+        const size_t before = sys.CallCount();
+        for (int i = 0; i < 4; ++i) Step();
+        EXPECT_EQ(sys.cursorQueries > 0, r.asks);
+        EXPECT_EQ(sys.CallCount() > before, r.asks) << "mouse input follows the query";
+        if (r.queued != kNothing) {
+            ASSERT_TRUE(out->StopAction(Owner(0), false));
+        }
+        Step();
+        sys.cursorQueries = 0;
+        Step();
+        EXPECT_EQ(sys.cursorQueries, 0) << "the queue is empty again";
+    }
+}

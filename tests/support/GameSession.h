@@ -18,12 +18,12 @@ public:
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;
 
-    // Starts game_probe.exe from the test's folder; true once it has loaded
-    // its library.
-    bool Start(int durationMs = 60000) {
+    // Starts game_probe.exe from the test's folder, sampling every
+    // `periodMs`; true once it has loaded its library.
+    bool Start(int durationMs = 60000, int periodMs = 5) {
         path_ = TempRecordPath(L"game");
         if (!process_.Start(L"\"" + ExeFolder() + L"game_probe.exe\" \"" + path_ + L"\" --ms " +
-                            std::to_wstring(durationMs)))
+                            std::to_wstring(durationMs) + L" --period " + std::to_wstring(periodMs)))
             return false;
         return WaitFor([&] { return !Lines().empty(); });
     }
@@ -37,6 +37,7 @@ public:
     }
 
     std::vector<RecordLine> Lines() const { return ReadRecord(path_); }
+    const std::wstring& RecordPath() const { return path_; }
     size_t LineCount() const { return Lines().size(); }
 
     // Whether every pad's latest record was written after line `from` and

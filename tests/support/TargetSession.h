@@ -54,6 +54,7 @@ public:
 
     HWND Window() const { return window_; }
     DWORD ProcessId() const { return process_.Id(); }
+    const std::wstring& RecordPath() const { return path_; }
     // The client area in screen coordinates.
     const RECT& Client() const { return client_; }
     std::vector<RecordLine> Lines() const { return ReadRecord(path_); }

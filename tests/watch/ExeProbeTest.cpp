@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -149,3 +150,90 @@ TEST_F(ExeProbe, TheExportWorksWithoutBeginAndKeepsTheAnswerOnFailure) {
     FreeLibrary(dll);
 }
 }  // namespace
+
+namespace {
+// A header whose machine field sits right behind `headerOffset` + 4, in a
+// file of exactly `size` bytes (the field cut off when it does not fit).
+Bytes Crafted(uint32_t headerOffset, uint16_t machine, size_t size) {
+    Bytes b(std::max<size_t>(size, 0x40), 0);
+    b[0] = 'M';
+    b[1] = 'Z';
+    Put32(b, 0x3C, headerOffset);
+    const uint64_t at = uint64_t{headerOffset} + 4;
+    if (at + 2 <= b.size()) Put16(b, static_cast<size_t>(at), machine);
+    b.resize(size);
+    return b;
+}
+}  // namespace
+
+TEST_F(ExeProbe, CraftedHeadersThroughTheExport) {
+    HMODULE dll = LoadLibraryW(L"OrvaneRun.dll");
+    ASSERT_NE(dll, nullptr);
+    auto judge = reinterpret_cast<ORV_BOOL (*)(const wchar_t*, ORV_BOOL*)>(
+        reinterpret_cast<void*>(GetProcAddress(dll, "API_JudgeX64Exe")));
+    ASSERT_NE(judge, nullptr);
+
+    struct Row {
+        std::string name;
+        Bytes bytes;
+        int result;  // 0, or 1 with x64
+        bool x64;
+    };
+    std::vector<Row> rows;
+    // Header offset 0 puts the machine field at bytes 4-5, inside the first
+    // 64: only the header offset's own four bytes decide, and every file
+    // shorter than 64 bytes is refused.
+    const Bytes early = Crafted(0, 0x8664, 0x80);
+    for (size_t n = 0; n <= 0x48; ++n)
+        rows.push_back({"offset 0, length " + std::to_string(n), Bytes(early.begin(), early.begin() + n),
+                        n >= 0x40 ? 1 : 0, true});
+    // Header offset 0x40: the field is bytes 0x44-0x45, the last two of a
+    // 0x46-byte file; one byte less leaves it straddling the end.
+    const Bytes behind = Crafted(0x40, 0x014C, 0x50);
+    for (size_t n = 0x40; n <= 0x50; ++n)
+        rows.push_back({"offset 0x40, length " + std::to_string(n), Bytes(behind.begin(), behind.begin() + n),
+                        n >= 0x46 ? 1 : 0, false});
+    const size_t size = 0x200;
+    struct OffsetRow {
+        const char* name;
+        uint32_t offset;
+        int result;
+    } offsets[] = {
+        {"exactly fitting", size - 6, 1},
+        {"straddling by one", size - 5, 0},
+        {"at the signature's end", size - 4, 0},
+        {"at the end", size, 0},
+        {"past the end", 0x10000, 0},
+        {"negative -1", 0xFFFFFFFFu, 0},
+        {"negative -2", 0xFFFFFFFEu, 0},
+        {"negative -4", 0xFFFFFFFCu, 0},
+        {"lowest negative", 0x80000000u, 0},
+        {"largest positive", 0x7FFFFFFFu, 0},
+    };
+    for (const OffsetRow& o : offsets)
+        rows.push_back({std::string("offset ") + o.name, Crafted(o.offset, 0x8664, size), o.result, true});
+    // Offsets whose field position wraps in 32 bits onto a planted x64
+    // machine value near the start: still past the end.
+    for (uint32_t offset : {0xFFFFFFFEu, 0xFFFFFFFFu}) {
+        Bytes b = Crafted(offset, 0, size);
+        Put16(b, static_cast<uint32_t>(offset + 4), 0x8664);
+        rows.push_back({"wrapping offset " + std::to_string(offset), b, 0, false});
+    }
+    const uint16_t others[] = {0xAA64, 0x01C4, 0x0200, 0x0000, 0xFFFF, 0x4C01, 0x6486, 0x014D, 0x8665};
+    for (uint16_t m : others) rows.push_back({"machine " + std::to_string(m), Crafted(0x80, m, size), 0, false});
+    {
+        Bytes b = Crafted(0x80, 0x8664, size);
+        b[1] = 'z';
+        rows.push_back({"signature Mz", b, 0, false});
+    }
+
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Row& row = rows[i];
+        SCOPED_TRACE(row.name);
+        const std::wstring path = Write((L"crafted" + std::to_wstring(i) + L".bin").c_str(), row.bytes);
+        ORV_BOOL answer = 7;
+        EXPECT_EQ(judge(path.c_str(), &answer), row.result);
+        EXPECT_EQ(answer, row.result ? (row.x64 ? 1 : 0) : 7);
+    }
+    FreeLibrary(dll);
+}

@@ -4,11 +4,13 @@
 // 0 to 3, recording every change into a file a test reads:
 //
 //   <ms> module <path of the loaded library>
-//   <ms> pad=<i> rc=<result> packet=<n> buttons=<hex> lt=<n> rt=<n> lx=<n> ly=<n> rx=<n> ry=<n>
+//   <ms> pad=<i> rc=<result> packet=<n> buttons=<hex> lt=<n> rt=<n> lx=<n> ly=<n> rx=<n> ry=<n> qpc=<n>
+//   (qpc: the performance counter when the call returned)
 //   <ms> done samples=<n>
 //
 //   game_probe <record file> [--ms N] [--period MS] [--dll PATH]
-// It samples for N ms (default 30000) every MS ms (default 5). --dll loads
+// It samples for N ms (default 30000) every MS ms (default 5; 0 only yields,
+// a game polling as fast as it can). --dll loads
 // another library instead (the system's, to compare).
 #include <windows.h>
 #include <xinput.h>
@@ -74,15 +76,16 @@ int wmain(int argc, wchar_t** argv) {
         for (DWORD i = 0; i < XUSER_MAX_COUNT; ++i) {
             Sample s{};
             s.rc = getState(i, &s.state);
+            const long long counter = RecordFile::Counter();
             if (s.rc != ERROR_SUCCESS) std::memset(&s.state, 0, sizeof s.state);
             if (seen[i] && Same(s, last[i])) continue;
             seen[i] = true;
             last[i] = s;
             const XINPUT_GAMEPAD& g = s.state.Gamepad;
-            record.Line("pad=%lu rc=%lu packet=%lu buttons=%04X lt=%u rt=%u lx=%d ly=%d rx=%d ry=%d",
+            record.Line("pad=%lu rc=%lu packet=%lu buttons=%04X lt=%u rt=%u lx=%d ly=%d rx=%d ry=%d qpc=%lld",
                         static_cast<unsigned long>(i), static_cast<unsigned long>(s.rc),
                         static_cast<unsigned long>(s.state.dwPacketNumber), g.wButtons, g.bLeftTrigger,
-                        g.bRightTrigger, g.sThumbLX, g.sThumbLY, g.sThumbRX, g.sThumbRY);
+                        g.bRightTrigger, g.sThumbLX, g.sThumbLY, g.sThumbRX, g.sThumbRY, counter);
         }
         ++samples;
         Sleep(periodMs);

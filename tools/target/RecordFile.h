@@ -23,6 +23,13 @@ public:
 
     bool IsOpen() const { return file_ != INVALID_HANDLE_VALUE; }
     DWORD Elapsed() const { return GetTickCount() - start_; }
+    // The performance counter, one clock for every process of the machine:
+    // latency measurements stamp both ends of a path with it.
+    static long long Counter() {
+        LARGE_INTEGER t;
+        QueryPerformanceCounter(&t);
+        return t.QuadPart;
+    }
 
     void Line(const char* format, ...) {
         if (!IsOpen()) return;

@@ -2,7 +2,8 @@
 // records what reaches it, one line per event, into a file a test reads:
 //
 //   <ms> ready hwnd=<hex> pid=<n> client=<left>,<top>,<right>,<bottom>   (screen coordinates)
-//   <ms> keydown vk=<hex> scan=<hex> ext=<0|1> repeat=<0|1>               (also keyup; WM_SYS* too)
+//   <ms> keydown vk=<hex> scan=<hex> ext=<0|1> repeat=<0|1> qpc=<n>       (also keyup; WM_SYS* too;
+//                                                                          qpc: the performance counter)
 //   <ms> mousemove x=<client x> y=<client y>
 //   <ms> buttondown <left|right|middle|x1|x2> x=<client x> y=<client y>   (also buttonup)
 //   <ms> wheel v=<delta>   /   <ms> wheel h=<delta>
@@ -25,9 +26,10 @@ constexpr UINT_PTR kCursorTimer = 1;
 constexpr UINT_PTR kEndTimer = 2;
 
 void Key(const char* what, WPARAM wParam, LPARAM lParam) {
-    record->Line("%s vk=%02X scan=%02X ext=%d repeat=%d", what, static_cast<unsigned>(wParam),
+    const long long counter = RecordFile::Counter();
+    record->Line("%s vk=%02X scan=%02X ext=%d repeat=%d qpc=%lld", what, static_cast<unsigned>(wParam),
                  static_cast<unsigned>((lParam >> 16) & 0xFF), (lParam >> 24) & 1 ? 1 : 0,
-                 (lParam >> 30) & 1 ? 1 : 0);
+                 (lParam >> 30) & 1 ? 1 : 0, counter);
 }
 
 void Button(const char* what, const char* which, LPARAM lParam) {

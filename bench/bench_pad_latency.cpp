@@ -1,0 +1,92 @@
+// End-to-end virtual pad latency: a virtual controller button no function
+// takes, from the moment the controller changes to the first XInputGetState
+// of a game that shows it, through the shipped OrvaneRun.dll (the poll writes
+// the pad section) and OrvanePad.dll loaded by the game as xinput1_3.dll. The
+// game polls as fast as it can, so its own sampling adds next to nothing.
+// A change waits for the next 15 ms poll only: about 7.5 ms on average, about
+// 15 ms at worst.
+//
+// Several runs (engine and game started afresh), each of 1000 samples; the
+// figures are the medians over the runs.
+#include <windows.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "E2EBench.h"
+#include "LatencySampler.h"
+#include "VJoyDriver.h"
+#include "support/GameSession.h"
+#include "support/OrvaneHost.h"
+
+namespace {
+constexpr int kRuns = 3;
+constexpr int kSamples = 1000;
+constexpr int kButton = 1;  // pad button A
+constexpr long kButtonBit = 0x1000;
+
+bool BuildProfile(OrvaneHost& host) {
+    return host.API_AddProfile(L"bench", L"main", 0, 0, 0, 100, 100, 0, 0, L"", L"", L"", L"") >= 0 &&
+           host.API_AddPage(L"bench", L"main", 0, 0, 0, 0, 0, 0, 0) >= 0 && host.API_SetProfile(L"bench");
+}
+
+bool PadArrived(bool down, const RecordLine& line) {
+    if (line.word != "pad=0" || line.Number("rc") != ERROR_SUCCESS) return false;
+    return line.Number("buttons", 16) == (down ? kButtonBit : 0);
+}
+
+bool Run(VJoyDriver& driver, int run, LatencyRun& out) {
+    GameSession game;
+    if (!game.Start(600000, 0)) {
+        printf("run %d: the game probe did not load the pad proxy\n", run);
+        return false;
+    }
+    auto host = std::make_unique<OrvaneHost>();
+    if (!host->Complete() || !host->API_BeginOrv()) {
+        printf("run %d: the engine did not start\n", run);
+        return false;
+    }
+    bool built = BuildProfile(*host);
+    if (built) {
+        RecordTail tail(game.RecordPath());
+        out = SampleLatency(driver, kButton, tail, kSamples, 2000u + static_cast<unsigned>(run), PadArrived);
+    }
+    host->API_EndOrv();
+    if (!built) printf("run %d: the profile was not taken\n", run);
+    return built;
+}
+}  // namespace
+
+int main() {
+    VJoyDriver driver;
+    if (!driver.Open() || !driver.SetDeviceCount(1) || !driver.Centre(0)) {
+        printf("the virtual controller did not open\n");
+        return 1;
+    }
+    printf("pad latency: button %d -> pad 0 A at the game's XInputGetState, %d runs of %d samples\n", kButton,
+           kRuns, kSamples);
+    std::vector<double> p50s, p99s, maxes;
+    int lost = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        LatencyRun r;
+        if (!Run(driver, run, r)) return 1;
+        printf("run %d:%s\n", run, r.lost ? (" " + std::to_string(r.lost) + " changes never arrived").c_str() : "");
+        PrintDistribution("press", r.press);
+        PrintDistribution("release", r.release);
+        PrintDistribution("all", r.all);
+        Distribution d = Describe(r.all);
+        p50s.push_back(d.p50);
+        p99s.push_back(d.p99);
+        maxes.push_back(d.max);
+        lost += r.lost;
+    }
+    const double p50 = MedianOf(p50s), p99 = MedianOf(p99s), max = MedianOf(maxes);
+    printf("median of %d runs: p50 %.1f ms, p99 %.1f ms, max %.1f ms (design: mean ~7.5 ms, worst ~15 ms)\n", kRuns,
+           p50, p99, max);
+    Figure("pad latency p50", Ms(p50).c_str(), "7.5 +- 2 ms (design mean)", p50 >= 5.5 && p50 <= 9.5 && lost == 0);
+    Figure("pad latency p99", Ms(p99).c_str(), "< 17 ms", p99 < 17.0 && lost == 0);
+    Figure("pad latency max", Ms(max).c_str(), "<= 15 ms (design worst)", max <= 15.0 && lost == 0);
+    return 0;
+}

@@ -1,0 +1,536 @@
+// Bad arguments to every export of OrvaneRun, called in this process the way
+// the DLL's entry points run (the export sources are linked in, the engine
+// object is the library's own), so the test can compare a dump of the whole
+// configuration before and after each call: a refused call gives its
+// documented failure value and changes nothing.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ConfigDump.h"
+#include "FakeInput.h"
+#include "config/LaunchCode.h"
+#include "frame/Library.h"
+#include "frame/OrvMain.h"
+#include "orvane/OrvaneRun.h"
+#include "watch/ProcessPath.h"
+
+namespace {
+using I = int32_t;
+
+const I kButton3 = static_cast<I>(ORV_BUTTON(3));
+const I kXPlus = static_cast<I>(ORV_TRIGGER(ORV_CLASS_X, ORV_SUB_POSITIVE));
+const I kYPlus = static_cast<I>(ORV_TRIGGER(ORV_CLASS_Y, ORV_SUB_POSITIVE));
+const I kRxPlus = static_cast<I>(ORV_TRIGGER(ORV_CLASS_RX, ORV_SUB_POSITIVE));
+const I kPair0 = static_cast<I>(ORV_CLASS_PAIR0);
+const I kPair1 = static_cast<I>(ORV_CLASS_PAIR1);
+const I kKeys = static_cast<I>(ORV_ACTION_KIND(ORV_KIND_KEYS));
+const wchar_t kGameA[] = L"C:\\games\\a.exe";  // bound to Q
+const wchar_t kGameB[] = L"C:\\games\\b.exe";  // bound to P
+const wchar_t kNewGame[] = L"C:\\games\\new.exe";
+
+// The library's one engine, attached once as the DLL's entry point does, on
+// two scripted controllers: the first opens, the second is listed but does
+// not open.
+FakeWorld& World() {
+    static FakeWorld world;
+    return world;
+}
+
+class LibraryEnvironment : public testing::Environment {
+    void SetUp() override {
+        World().AddController(L"Pad", 0x028E045E);
+        World().AddController(L"Broken", 0x00110022).script.setDataFormat = DIERR_GENERIC;
+        ASSERT_TRUE(LibraryAttach(World().System()));
+        ASSERT_NE(LibraryEngine(), nullptr);
+    }
+    void TearDown() override {
+        LibraryEngine()->End();
+        // The process ends next: nothing is torn down behind the scripted world.
+        LibraryDetach(true);
+    }
+};
+testing::Environment* const g_environment = testing::AddGlobalTestEnvironment(new LibraryEnvironment);
+
+OrvMain& Engine() { return *LibraryEngine(); }
+
+// A text argument: a label for the trace and the text, or null.
+struct Text {
+    std::string label;
+    std::optional<std::wstring> text;
+    const wchar_t* c() const { return text ? text->c_str() : nullptr; }
+};
+
+std::vector<Text> UnknownNames() {
+    return {{"empty", L""},       {"10000 chars", std::wstring(10000, L'P')},
+            {"nobody", L"nobody"}, {"other case", L"p"},
+            {"trailing space", L"P "}, {"leading space", L" P"},
+            {"null", std::nullopt}};
+}
+
+// Paths without a drive device, which the process exports refuse.
+std::vector<Text> DevicelessPaths() {
+    return {{"empty", L""},
+            {"file name", L"a.exe"},
+            {"relative", L"games\\a.exe"},
+            {"rooted without drive", L"\\games\\a.exe"},
+            {"network", L"\\\\server\\share\\a.exe"},
+            {"drive only", L"C:"},
+            {"drive-relative", L"C:games\\a.exe"},
+            {"no such drive letter", L"1:\\a.exe"},
+            {"10000 chars", std::wstring(10000, L'x')},
+            {"null", std::nullopt}};
+}
+
+const I kBadIndices[] = {-1, -2, INT_MIN, 2, 3, 1000, INT_MAX};
+
+struct Row {
+    std::string what;
+    int64_t refused;  // the documented failure value
+    std::function<int64_t(bool started)> call;
+};
+
+class Rows {
+public:
+    template <class F>
+    void Add(std::string what, int64_t refused, F f) {
+        rows.push_back({std::move(what), refused, [f](bool started) { return static_cast<int64_t>(f(started)); }});
+    }
+    std::vector<Row> rows;
+};
+
+// Calls refused whether or not the engine is started; they address the
+// configuration both fixtures build (profiles P and Q, pages "main" and
+// "second" of P, two button-3 functions and an X function on P/main,
+// bindings of games a and b, controllers 0 and 1).
+std::vector<Row> RefusedCalls() {
+    Rows r;
+    for (const Text& n : UnknownNames()) {
+        const std::string l = " name " + n.label;
+        r.Add("SetProfile" + l, 0, [n](bool) { return API_SetProfile(n.c()); });
+        r.Add("RemoveProfile" + l, 0, [n](bool) { return API_RemoveProfile(n.c()); });
+        r.Add("UpdateProfile" + l, 0, [n](bool) {
+            return API_UpdateProfile(n.c(), L"X", L"main", 1, 2, 3, 4, 5, 6, 7, L"", L"", L"", L"");
+        });
+        r.Add("ClearPage" + l, 0, [n](bool) { return API_ClearPage(n.c()); });
+        r.Add("RemovePage profile" + l, 0, [n](bool) { return API_RemovePage(n.c(), L"main"); });
+        r.Add("RemovePage page" + l, 0, [n](bool) { return API_RemovePage(L"P", n.c()); });
+        r.Add("AddPage profile" + l, -1, [n](bool) { return API_AddPage(n.c(), L"x", 0, 0, 0, 0, 0, 0, 0); });
+        r.Add("UpdatePage profile" + l, 0,
+              [n](bool) { return API_UpdatePage(n.c(), L"main", L"x", 0, 0, 0, 0, 0, 0, 0); });
+        r.Add("UpdatePage page" + l, 0, [n](bool) { return API_UpdatePage(L"P", n.c(), L"x", 0, 0, 0, 0, 0, 0, 0); });
+        r.Add("ClearFunction profile" + l, 0, [n](bool) { return API_ClearFunction(n.c(), L"main"); });
+        r.Add("ClearFunction page" + l, 0, [n](bool) { return API_ClearFunction(L"P", n.c()); });
+        r.Add("RemoveFunction profile" + l, 0, [n](bool) { return API_RemoveFunction(n.c(), L"main", kButton3, 0); });
+        r.Add("RemoveFunction page" + l, 0, [n](bool) { return API_RemoveFunction(L"P", n.c(), kButton3, 0); });
+        r.Add("AddFunction profile" + l, -1,
+              [n](bool) { return API_AddFunction(n.c(), L"main", kButton3, kKeys, 0, 0x41, 0, 0, 0, 0, 0); });
+        r.Add("AddFunction page" + l, -1,
+              [n](bool) { return API_AddFunction(L"P", n.c(), kButton3, kKeys, 0, 0x41, 0, 0, 0, 0, 0); });
+        r.Add("UpdateFunction profile" + l, 0,
+              [n](bool) { return API_UpdateFunction(n.c(), L"main", kButton3, 0, kKeys, 0, 0x42, 0, 0, 0, 0, 0); });
+        r.Add("UpdateFunction page" + l, 0,
+              [n](bool) { return API_UpdateFunction(L"P", n.c(), kButton3, 0, kKeys, 0, 0x42, 0, 0, 0, 0, 0); });
+        r.Add("AddProcess profile" + l, -1, [n](bool) { return API_AddProcess(kNewGame, L"New", n.c()); });
+        // An existing binding keeps its profile and name.
+        r.Add("UpdateProcess bound path, profile" + l, 0,
+              [n](bool) { return API_UpdateProcess(kGameA, L"Renamed", n.c()); });
+        r.Add("UpdateProcess new path, profile" + l, 0, [n](bool) { return API_UpdateProcess(kNewGame, L"New", n.c()); });
+    }
+    // Null texts in the other positions.
+    r.Add("InitialProfile null", 0, [](bool) { return API_InitialProfile(nullptr); });
+    r.Add("AddProfile null name", -1,
+          [](bool) { return API_AddProfile(nullptr, L"main", 0, 0, 0, 0, 0, 0, 0, L"", L"", L"", L""); });
+    r.Add("AddProfile null start page", -1,
+          [](bool) { return API_AddProfile(L"New", nullptr, 0, 0, 0, 0, 0, 0, 0, L"", L"", L"", L""); });
+    r.Add("AddProfile null sound", -1,
+          [](bool) { return API_AddProfile(L"New", L"main", 0, 0, 0, 0, 0, 0, 0, L"", L"", L"", nullptr); });
+    r.Add("UpdateProfile null new name", 0,
+          [](bool) { return API_UpdateProfile(L"P", nullptr, L"main", 0, 0, 0, 0, 0, 0, 0, L"", L"", L"", L""); });
+    r.Add("UpdateProfile null sound", 0,
+          [](bool) { return API_UpdateProfile(L"P", L"P", L"main", 0, 0, 0, 0, 0, 0, 0, nullptr, L"", L"", L""); });
+    r.Add("UpdatePage null new name", 0,
+          [](bool) { return API_UpdatePage(L"P", L"main", nullptr, 0, 0, 0, 0, 0, 0, 0); });
+    r.Add("AddPage null name", -1, [](bool) { return API_AddPage(L"P", nullptr, 0, 0, 0, 0, 0, 0, 0); });
+    r.Add("AddProcess null display name", -1, [](bool) { return API_AddProcess(kNewGame, nullptr, L"P"); });
+    r.Add("UpdateProcess null display name", 0, [](bool) { return API_UpdateProcess(kGameA, nullptr, L"P"); });
+
+    for (const Text& p : DevicelessPaths()) {
+        const std::string l = " path " + p.label;
+        r.Add("RemoveProcess" + l, 0, [p](bool) { return API_RemoveProcess(p.c()); });
+        r.Add("AddProcess" + l, -1, [p](bool) { return API_AddProcess(p.c(), L"d", L"P"); });
+        r.Add("UpdateProcess" + l, 0, [p](bool) { return API_UpdateProcess(p.c(), L"d", L"P"); });
+    }
+    // Drive paths that no binding has: the comparison is exact.
+    for (const wchar_t* path : {L"C:\\games\\none.exe", L"C:\\GAMES\\A.EXE", L"C:\\games\\a.exe "}) {
+        r.Add("RemoveProcess unbound drive path", 0, [path](bool) { return API_RemoveProcess(path); });
+    }
+
+    // Occurrences past the two button-3 functions, and negative ones.
+    for (I occurrence : {2, 3, 1000, INT_MAX, -1, -2, INT_MIN}) {
+        const std::string l = " occurrence " + std::to_string(occurrence);
+        r.Add("RemoveFunction" + l, 0, [occurrence](bool) { return API_RemoveFunction(L"P", L"main", kButton3, occurrence); });
+        if (occurrence < 0)
+            r.Add("UpdateFunction" + l, 0, [occurrence](bool) {
+                return API_UpdateFunction(L"P", L"main", kButton3, occurrence, kKeys, 0, 0x42, 0, 0, 0, 0, 0);
+            });
+    }
+    // Trigger codes no function on the page has (the match is exact).
+    const I absentCodes[] = {0, -1, INT_MIN, INT_MAX, static_cast<I>(ORV_BUTTON(4)), kButton3 | 1,
+                             kButton3 | static_cast<I>(0x1000000), static_cast<I>(ORV_TRIGGER(ORV_CLASS_X, ORV_SUB_NEGATIVE)),
+                             static_cast<I>(ORV_CLASS_X), kPair0 | 0xF};
+    for (I code : absentCodes)
+        r.Add("RemoveFunction code " + std::to_string(code), 0,
+              [code](bool) { return API_RemoveFunction(L"P", L"main", code, 0); });
+
+    // Controller indices out of range.
+    for (I index : kBadIndices) {
+        const std::string l = " index " + std::to_string(index);
+        r.Add("SetAssignJoyLimit" + l, 0, [index](bool) { return API_SetAssignJoyLimit(index, 0, 1, 99, 100, 0, 0); });
+        r.Add("UpdateAssignJoyFunc" + l, 0, [index](bool) { return API_UpdateAssignJoyFunc(index, kXPlus, kRxPlus); });
+        r.Add("ClearAssignJoyFunc" + l, 0, [index](bool) { return API_ClearAssignJoyFunc(index); });
+        r.Add("UpdateAssignJoyPair" + l, 0,
+              [index](bool) { return API_UpdateAssignJoyPair(index, kPair1, kXPlus, kYPlus); });
+        r.Add("ClearAssignJoyPair" + l, 0, [index](bool) { return API_ClearAssignJoyPair(index); });
+        r.Add("GetJoystickInf" + l, 0, [index](bool started) {
+            ORV_BOOL attached = 7, isXInput = 7;
+            wchar_t name[ORV_TEXT_BUFFER_CHARS] = L"untouched", guid[ORV_TEXT_BUFFER_CHARS] = L"untouched";
+            const ORV_BOOL result = API_GetJoystickInf(index, &attached, &isXInput, name, guid);
+            // Out of range the flags are cleared; a closed gate touches nothing.
+            EXPECT_EQ(attached, started ? 0 : 7);
+            EXPECT_EQ(isXInput, started ? 0 : 7);
+            EXPECT_STREQ(name, L"untouched");
+            EXPECT_STREQ(guid, L"untouched");
+            return result;
+        });
+    }
+    // The controller that did not open has nothing to clear.
+    r.Add("ClearAssignJoyFunc unopened", 0, [](bool) { return API_ClearAssignJoyFunc(1); });
+    r.Add("ClearAssignJoyPair unopened", 0, [](bool) { return API_ClearAssignJoyPair(1); });
+
+    // Calls that touch no configuration, with bad arguments.
+    r.Add("GetLaunchCode null", 0, [](bool) { return API_GetLaunchCode(nullptr); });
+    for (const Text& p : DevicelessPaths()) {
+        r.Add("JudgeX64Exe path " + p.label, 0, [p](bool) {
+            ORV_BOOL isX64 = 7;
+            const ORV_BOOL result = API_JudgeX64Exe(p.c(), &isX64);
+            EXPECT_EQ(isX64, 7);
+            return result;
+        });
+    }
+    r.Add("JudgeX64Exe missing file", 0, [](bool) {
+        ORV_BOOL isX64 = 7;
+        const ORV_BOOL result = API_JudgeX64Exe(L"C:\\no such folder\\no such file.exe", &isX64);
+        EXPECT_EQ(isX64, 7);
+        return result;
+    });
+    r.Add("JudgeX64Exe a folder", 0, [](bool) {
+        ORV_BOOL isX64 = 7;
+        const ORV_BOOL result = API_JudgeX64Exe(L"C:\\windows", &isX64);
+        EXPECT_EQ(isX64, 7);
+        return result;
+    });
+    r.Add("JudgeX64Exe null answer", 0, [](bool) { return API_JudgeX64Exe(GetHostPath().c_str(), nullptr); });
+    // Nothing is registered in this program: every trampoline answers 0,
+    // whatever it is given.
+    r.Add("OnReport", 0, [](bool) { return OnReport(INT_MIN); });
+    r.Add("OnStatus null", 0, [](bool) { return OnStatus(nullptr); });
+    r.Add("OnDeviceChange", 0, [](bool) { return OnDeviceChange(); });
+    r.Add("OnProfilePage nulls", 0, [](bool) { return OnProfilePage(nullptr, nullptr, nullptr); });
+    r.Add("OnXYZRot extremes", 0, [](bool) {
+        return OnXYZRot(-1, INT_MIN, INT_MAX, -1, 0, INT_MIN, INT_MAX, -1, 0, INT_MIN, INT_MAX, -1, 0);
+    });
+    r.Add("OnPair extremes", 0,
+          [](bool) { return OnPair(INT_MAX, INT_MIN, INT_MAX, -1, 0, INT_MIN, INT_MAX, -1, 0, INT_MIN, INT_MAX); });
+    r.Add("OnSliderTrigger extremes", 0, [](bool) { return OnSliderTrigger(INT_MIN, INT_MAX, -1, 0, INT_MIN); });
+    r.Add("OnPov extremes", 0, [](bool) { return OnPov(-1, -1, INT_MIN, INT_MAX, 0xF, -1, INT_MIN, INT_MAX, 0); });
+    r.Add("OnButton nulls", 0, [](bool) { return OnButton(-1, 0xFFFFFFFFu, nullptr, nullptr); });
+    r.Add("OnAction nulls", 0, [](bool) {
+        return OnAction(nullptr, nullptr, nullptr, INT_MAX, INT_MIN, INT_MAX, -1, 0, -1, -1, nullptr, INT_MIN);
+    });
+    r.Add("OnLaunch nulls", 0, [](bool) { return OnLaunch(nullptr, nullptr, nullptr); });
+    r.Add("Log null format", 0, [](bool) { API_Log(nullptr); return 0; });
+    r.Add("GetDataFolder null buffer", 0, [](bool) { API_GetDataFolder(nullptr); return 0; });
+    r.Add("GetUserFolder null buffer", 0, [](bool) { API_GetUserFolder(nullptr); return 0; });
+    return r.rows;
+}
+
+void RunRefused(const std::vector<Row>& rows, bool started) {
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const ConfigDump before = DumpConfig(Engine());
+        EXPECT_EQ(row.call(started), row.refused);
+        EXPECT_EQ(DumpConfig(Engine()), before);
+    }
+}
+
+// Started, with a configuration built through the exports.
+class BadInput : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(API_BeginOrv(), 1);
+        ASSERT_EQ(API_GetJoystickCount(), 2);
+        // No switching by the window in front while the table runs.
+        API_WatchProcess(0);
+        ASSERT_EQ(API_AddProfile(L"P", L"main", 10, 20, 30, 90, 100, 5, 50, L"", L"", L"", L""), 0);
+        ASSERT_EQ(API_AddProfile(L"Q", L"main", 1, 2, 3, 4, 5, 6, 7, L"", L"", L"", L""), 1);
+        ASSERT_EQ(API_AddPage(L"P", L"main", 0, static_cast<I>(ORV_PAIR_WORD(90, 0, ORV_PAIR_MODE_SECTOR)), 0, 1,
+                              static_cast<I>(ORV_HOLD_WORD(300, 600)), static_cast<I>(ORV_THRESHOLD_WORD(50, 80)),
+                              static_cast<I>(ORV_PAGE_TIMING_WORD(100, 200))),
+                  0);
+        ASSERT_EQ(API_AddPage(L"P", L"second", -1, 0, 0, 0, 0, 0, 0), 1);
+        ASSERT_EQ(API_AddPage(L"Q", L"main", -1, 0, 0, 0, 0, 0, 0), 0);
+        ASSERT_EQ(API_AddFunction(L"P", L"main", kButton3, kKeys, 0, static_cast<I>(ORV_KEYS(0x41, 0x10, 0, 0)), 0, 0, 0,
+                                  0, 0),
+                  0);
+        ASSERT_EQ(API_AddFunction(L"P", L"main", kButton3,
+                                  static_cast<I>(ORV_ACTION_KIND(ORV_KIND_MOUSE) | ORV_ACTION_MODE(ORV_MODE_TOGGLE)),
+                                  static_cast<I>(ORV_LINK_WORD(4, 0, 0, 1)),
+                                  static_cast<I>(ORV_MOUSE_BLOCK(8, -8, 0, 1) | ORV_MOUSE_LEFT), 0, 0,
+                                  static_cast<I>(ORV_POSITION_WORD(100, 200)), 0, 250),
+                  1);
+        ASSERT_EQ(API_AddFunction(L"P", L"main", kXPlus, kKeys, 0, 0x44, 0, 0, 0, 0, 0), 2);
+        ASSERT_EQ(API_AddFunction(L"P", L"second", static_cast<I>(ORV_TRIGGER(ORV_CLASS_HAT0, ORV_SUB_UP)), kKeys, 0, 0x26,
+                                  0, 0, 0, 0, 0),
+                  0);
+        ASSERT_EQ(API_AddProcess(kGameA, L"Game A", L"Q"), 0);
+        ASSERT_EQ(API_AddProcess(kGameB, L"Game B", L"P"), 1);
+        ASSERT_EQ(API_SetAssignJoyLimit(0, 1, 5, 95, 120, 10, -20), 1);
+        ASSERT_EQ(API_UpdateAssignJoyFunc(0, kXPlus, kRxPlus), 1);
+        ASSERT_EQ(API_UpdateAssignJoyPair(0, kPair1, kXPlus, kYPlus), 1);
+        ASSERT_EQ(API_InitialProfile(L"P"), 1);
+        ASSERT_EQ(API_SetProfile(L"P"), 1);
+        ASSERT_EQ(API_ControlProfileSound(1), 1);
+    }
+    void TearDown() override { API_EndOrv(); }
+};
+}  // namespace
+
+TEST_F(BadInput, TheDumpSeesEveryKindOfChange) {
+    Rows r;
+    r.Add("profile setting", 1, [](bool) {
+        return API_UpdateProfile(L"Q", L"Q", L"main", 1, 2, 3, 4, 5, 6, 8, L"", L"", L"", L"");
+    });
+    r.Add("page word", 1, [](bool) { return API_UpdatePage(L"P", L"second", L"second", -1, 0, 0, 0, 0, 0, 1); });
+    r.Add("function word", 1, [](bool) {
+        return API_UpdateFunction(L"P", L"main", kButton3, 1, static_cast<I>(ORV_ACTION_KIND(ORV_KIND_MOUSE)), 0,
+                                  static_cast<I>(ORV_MOUSE_BLOCK(8, -8, 0, 1) | ORV_MOUSE_LEFT), 0, 0,
+                                  static_cast<I>(ORV_POSITION_WORD(100, 201)), 0, 250);
+    });
+    r.Add("function launch code", 1,
+          [](bool) { return API_UpdateFunction(L"P", L"main", kXPlus, 0, kKeys, 0, 0x44, 0, 0, 0, 1, 0); });
+    r.Add("binding", 1, [](bool) { return API_UpdateProcess(kGameA, L"Game A", L"P"); });
+    r.Add("binding name", 1, [](bool) { return API_UpdateProcess(kGameB, L"Game b", L"P"); });
+    r.Add("limits", 1, [](bool) { return API_SetAssignJoyLimit(0, 1, 5, 95, 120, 10, -21); });
+    r.Add("remap", 1, [](bool) { return API_UpdateAssignJoyFunc(0, kXPlus, kYPlus); });
+    r.Add("pair source", 1, [](bool) { return API_UpdateAssignJoyPair(0, kPair1, kXPlus, kRxPlus); });
+    r.Add("default profile", 1, [](bool) { return API_InitialProfile(L"Q"); });
+    r.Add("current profile", 1, [](bool) { return API_SetProfile(L"Q"); });
+    r.Add("profile sound", 1, [](bool) { return API_ControlProfileSound(0); });
+    r.Add("watch process", 0, [](bool) { return API_WatchProcess(1); });
+    r.Add("mapping off", 1, [](bool) { return API_ControlOrv(0); });
+    r.Add("paused", 1, [](bool) { return API_PauseOrv(); });
+    r.Add("profile name", 1, [](bool) {
+        return API_UpdateProfile(L"Q", L"R", L"main", 1, 2, 3, 4, 5, 6, 8, L"", L"", L"", L"");
+    });
+    for (const Row& row : r.rows) {
+        SCOPED_TRACE(row.what);
+        const ConfigDump before = DumpConfig(Engine());
+        EXPECT_EQ(row.call(true), row.refused);
+        EXPECT_NE(DumpConfig(Engine()), before);
+    }
+}
+
+TEST_F(BadInput, RefusedCallsLeaveTheConfigurationAlone) {
+    Rows r;
+    // The name exists: nothing is added, and the answer is 0.
+    r.Add("AddProfile duplicate", 0,
+          [](bool) { return API_AddProfile(L"P", L"x", 9, 9, 9, 9, 9, 9, 9, L"", L"", L"", L""); });
+    r.Add("AddProfile duplicate of the second", 0,
+          [](bool) { return API_AddProfile(L"Q", L"x", 9, 9, 9, 9, 9, 9, 9, L"", L"", L"", L""); });
+    RunRefused(r.rows, true);
+    RunRefused(RefusedCalls(), true);
+}
+
+// The assignment exports store what they were given before they find that a
+// code has no input or that the controller did not open; they answer 0, and
+// that record is all that changed.
+TEST_F(BadInput, RefusedAssignmentsKeepTheirRecord) {
+    const I hatDiagonal = static_cast<I>(ORV_TRIGGER(ORV_CLASS_HAT0, ORV_SUB_UP_RIGHT));
+    const I pairCode = static_cast<I>(ORV_TRIGGER(ORV_CLASS_PAIR0, ORV_SUB_UP));
+    struct Case {
+        std::string what;
+        std::function<ORV_BOOL()> call;
+        size_t index;       // the record that changes
+        std::string entry;  // a line it holds afterwards, or no longer holds
+        bool holds;
+    } cases[] = {
+        {"pair code as logical", [&] { return API_UpdateAssignJoyFunc(0, pairCode, kXPlus); }, 0,
+         "remap 0000d213 <- 0000c011", true},
+        {"hat diagonal as source", [&] { return API_UpdateAssignJoyFunc(0, kXPlus, hatDiagonal); }, 0,
+         "remap 0000c011 <- 0000d244", true},
+        {"button 33", [&] { return API_UpdateAssignJoyFunc(0, static_cast<I>(ORV_REMAP_BUTTON(33)), kXPlus); }, 0,
+         "remap 00210000 <- 0000c011", true},
+        {"every bit set", [&] { return API_UpdateAssignJoyFunc(0, -1, -1); }, 0, "remap ffffffff <- ffffffff", true},
+        {"not a pair code", [&] { return API_UpdateAssignJoyPair(0, kXPlus, kXPlus, kYPlus); }, 0,
+         "pair 0000c011 x=0000c011 y=0000c021", true},
+        {"pair code with a sub-index", [&] { return API_UpdateAssignJoyPair(0, kPair0 | 3, kXPlus, kYPlus); }, 0,
+         "pair 0000d213 x=0000c011 y=0000c021", true},
+        {"pair source without input", [&] { return API_UpdateAssignJoyPair(0, kPair0, pairCode, kYPlus); }, 0,
+         "pair 0000d210 x=0000d213 y=0000c021", true},
+        {"limits, unopened", [&] { return API_SetAssignJoyLimit(1, 2, 5, 90, 150, 30, 40); }, 1,
+         "joyId=2 limits=5,90,150 rotation=30,40", true},
+        {"remap, unopened", [&] { return API_UpdateAssignJoyFunc(1, kXPlus, kRxPlus); }, 1,
+         "remap 0000c011 <- 0000c041", true},
+        {"pair, unopened", [&] { return API_UpdateAssignJoyPair(1, kPair1, kXPlus, kYPlus); }, 1,
+         "pair 0000d220 x=0000c011 y=0000c021", true},
+        {"clearing remaps, unopened", [&] { return API_ClearAssignJoyFunc(1); }, 1, "remap", false},
+        {"clearing pairs, unopened", [&] { return API_ClearAssignJoyPair(1); }, 1, "pair", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ConfigDump before = DumpConfig(Engine());
+        EXPECT_EQ(c.call(), 0);
+        const ConfigDump after = DumpConfig(Engine());
+        EXPECT_EQ(after.flags, before.flags);
+        EXPECT_EQ(after.profiles, before.profiles);
+        EXPECT_EQ(after.bindings, before.bindings);
+        ASSERT_EQ(after.assignments.size(), 2u);
+        EXPECT_EQ(after.assignments[1 - c.index], before.assignments[1 - c.index]);
+        EXPECT_NE(after.assignments[c.index], before.assignments[c.index]);
+        EXPECT_EQ(after.assignments[c.index].find(c.entry) != std::string::npos, c.holds) << after.assignments[c.index];
+    }
+}
+
+TEST_F(BadInput, BooleanArgumentsReadTheLowByte) {
+    struct Value {
+        I v;
+        bool on;
+    } values[] = {{0, false},     {1, true},         {0x100, false}, {-256, false}, {INT_MIN, false},
+                  {0x10000, false}, {-1, true},      {0x1FF, true},  {INT_MAX, true}, {static_cast<I>(0x80000001u), true}};
+    struct Flag {
+        const char* name;
+        std::function<void(I)> set;
+        std::function<bool()> read;
+    } flags[] = {
+        {"ControlOrv", [](I v) { API_ControlOrv(v); }, [] { return Engine().engineRunning; }},
+        {"ReportOrv", [](I v) { EXPECT_EQ(API_ReportOrv(v), 1); },
+         [] {
+             LockGuard guard(Engine().report.lock);
+             return Engine().report.enabled;
+         }},
+        {"ControlProfileSound", [](I v) { EXPECT_EQ(API_ControlProfileSound(v), 1); },
+         [] { return Engine().profileSound; }},
+        {"WatchProcess", [](I v) { EXPECT_EQ(API_WatchProcess(v), 0); }, [] { return Engine().watchProcess; }},
+    };
+    for (const Flag& f : flags) {
+        for (const Value& v : values) {
+            SCOPED_TRACE(testing::Message() << f.name << "(" << v.v << ")");
+            f.set(v.on ? 0 : 1);
+            ASSERT_EQ(f.read(), !v.on);
+            f.set(v.v);
+            EXPECT_EQ(f.read(), v.on);
+        }
+    }
+}
+
+namespace {
+// Not started: the configuration is placed in the store directly, since no
+// export can build it now.
+class ClosedGates : public testing::Test {
+protected:
+    void SetUp() override {
+        OrvMain& e = Engine();
+        ASSERT_FALSE(e.IsStarted());
+        LockGuard guard(e.lock);
+        ConfigStore& c = e.config;
+        const ProfileSettings settings{L"main", {10, 20, 30, 90, 100, 5, 50}, {L"", L"", L"", L""}};
+        Profile& p = c.AddProfileRecord(L"P", settings);
+        Page& main = c.AddPageRecord(p, L"main", PageWords{0, ORV_PAIR_WORD(90, 0, 1), 0, 1, 300, 50, 100});
+        c.AddPageRecord(p, L"second", PageWords{0xFFFFFFFFu, 0, 0, 0, 0, 0, 0});
+        c.AddFunctionRecord(main, FunctionWords{ORV_BUTTON(3), ORV_KIND_KEYS, 0, {0x41, 0, 0}, 0, 0, 0});
+        c.AddFunctionRecord(main, FunctionWords{ORV_BUTTON(3), ORV_KIND_MOUSE, 0, {8, 0, 0}, 0, 0, 0});
+        c.AddFunctionRecord(main, FunctionWords{static_cast<uint32_t>(kXPlus), ORV_KIND_KEYS, 0, {0x44, 0, 0}, 0, 0, 0});
+        Profile& q = c.AddProfileRecord(L"Q", settings);
+        c.AddPageRecord(q, L"main", PageWords{0xFFFFFFFFu, 0, 0, 0, 0, 0, 0});
+        c.AddBindingRecord(ToDevicePath(kGameA), kGameA, L"Game A", L"Q", LaunchCode(kGameA));
+        c.AddBindingRecord(ToDevicePath(kGameB), kGameB, L"Game B", L"P", LaunchCode(kGameB));
+        for (int i = 0; i < 2; ++i) {
+            JoyAssignment& a = c.AddJoyAssignment();
+            a.joyId = i;
+            a.remaps.push_back(std::make_unique<InputRemap>(InputRemap{static_cast<uint32_t>(kXPlus),
+                                                                        static_cast<uint32_t>(kRxPlus)}));
+        }
+        e.defaultProfileName = L"P";
+        e.currentProfile = &p;
+        e.currentPage = &main;
+        e.profileSound = true;
+        e.watchProcess = false;
+    }
+    // End empties the store and resets the flags.
+    void TearDown() override { API_EndOrv(); }
+};
+}  // namespace
+
+TEST_F(ClosedGates, EveryGatedExportRefusesAndChangesNothing) {
+    Rows r;
+    r.Add("UpdateOrv", 0, [](bool) { return API_UpdateOrv(); });
+    r.Add("ControlOrv on", 0, [](bool) { return API_ControlOrv(1); });
+    r.Add("ControlOrv off", 0, [](bool) { return API_ControlOrv(0); });
+    r.Add("ReportOrv on", 0, [](bool) { return API_ReportOrv(1); });
+    r.Add("ReportOrv off", 0, [](bool) { return API_ReportOrv(0); });
+    r.Add("PauseOrv", 0, [](bool) { return API_PauseOrv(); });
+    r.Add("ResumeOrv", 0, [](bool) { return API_ResumeOrv(); });
+    r.Add("ResetOrv", 0, [](bool) { return API_ResetOrv(); });
+    r.Add("ClearAllData", 0, [](bool) { return API_ClearAllData(); });
+    r.Add("ControlProfileSound off", 0, [](bool) { return API_ControlProfileSound(0); });
+    r.Add("WatchProcess on", 0, [](bool) { return API_WatchProcess(1); });
+    r.Add("GetJoystickCount", -1, [](bool) { return API_GetJoystickCount(); });
+    r.Add("GetJoystickInf 0", 0, [](bool) {
+        ORV_BOOL attached = 7, isXInput = 7;
+        const ORV_BOOL result = API_GetJoystickInf(0, &attached, &isXInput, nullptr, nullptr);
+        EXPECT_EQ(attached, 7);
+        EXPECT_EQ(isXInput, 7);
+        return result;
+    });
+    r.Add("UpdateJoystick", 0, [](bool) { return API_UpdateJoystick(); });
+    r.Add("SetAssignJoyLimit", 0, [](bool) { return API_SetAssignJoyLimit(0, 2, 1, 99, 100, 0, 0); });
+    r.Add("UpdateAssignJoyFunc", 0, [](bool) { return API_UpdateAssignJoyFunc(0, kYPlus, kRxPlus); });
+    r.Add("ClearAssignJoyFunc", 0, [](bool) { return API_ClearAssignJoyFunc(0); });
+    r.Add("UpdateAssignJoyPair", 0, [](bool) { return API_UpdateAssignJoyPair(0, kPair1, kXPlus, kYPlus); });
+    r.Add("ClearAssignJoyPair", 0, [](bool) { return API_ClearAssignJoyPair(0); });
+    r.Add("InitialProfile", 0, [](bool) { return API_InitialProfile(L"Q"); });
+    r.Add("InitialProfile unknown", 0, [](bool) { return API_InitialProfile(L"nobody"); });
+    r.Add("SetProfile", 0, [](bool) { return API_SetProfile(L"Q"); });
+    r.Add("ClearProfile", 0, [](bool) { return API_ClearProfile(); });
+    r.Add("RemoveProfile", 0, [](bool) { return API_RemoveProfile(L"Q"); });
+    r.Add("AddProfile", -1,
+          [](bool) { return API_AddProfile(L"New", L"main", 0, 0, 0, 0, 0, 0, 0, L"", L"", L"", L""); });
+    r.Add("UpdateProfile", 0,
+          [](bool) { return API_UpdateProfile(L"P", L"P2", L"main", 0, 0, 0, 0, 0, 0, 0, L"", L"", L"", L""); });
+    r.Add("ClearPage", 0, [](bool) { return API_ClearPage(L"P"); });
+    r.Add("RemovePage", 0, [](bool) { return API_RemovePage(L"P", L"second"); });
+    r.Add("AddPage", -1, [](bool) { return API_AddPage(L"P", L"third", -1, 0, 0, 0, 0, 0, 0); });
+    r.Add("UpdatePage", 0, [](bool) { return API_UpdatePage(L"P", L"main", L"m", 0, 0, 0, 0, 0, 0, 0); });
+    r.Add("ClearFunction", 0, [](bool) { return API_ClearFunction(L"P", L"main"); });
+    r.Add("RemoveFunction", 0, [](bool) { return API_RemoveFunction(L"P", L"main", kButton3, 0); });
+    r.Add("AddFunction", -1,
+          [](bool) { return API_AddFunction(L"P", L"main", kButton3, kKeys, 0, 0x41, 0, 0, 0, 0, 0); });
+    r.Add("UpdateFunction", 0,
+          [](bool) { return API_UpdateFunction(L"P", L"main", kButton3, 0, kKeys, 0, 0x42, 0, 0, 0, 0, 0); });
+    r.Add("UpdateFunction new occurrence", 0,
+          [](bool) { return API_UpdateFunction(L"P", L"main", kButton3, 2, kKeys, 0, 0x42, 0, 0, 0, 0, 0); });
+    r.Add("ClearProcess", 0, [](bool) { return API_ClearProcess(); });
+    r.Add("RemoveProcess", 0, [](bool) { return API_RemoveProcess(kGameA); });
+    r.Add("AddProcess", -1, [](bool) { return API_AddProcess(kNewGame, L"New", L"P"); });
+    r.Add("UpdateProcess", 0, [](bool) { return API_UpdateProcess(kGameA, L"Renamed", L"P"); });
+    r.Add("GetLaunchCode", 0, [](bool) { return API_GetLaunchCode(kGameA); });
+    RunRefused(r.rows, false);
+    // The bad arguments are refused by the gate as well.
+    RunRefused(RefusedCalls(), false);
+}
