@@ -42,12 +42,13 @@
  * of ORV_TEXT_BUFFER_CHARS characters always suffices.
  * A boolean parameter is taken from its lowest byte.
  *
- * Threads. Exports may be called from any host thread, but API_BeginOrv,
- * API_UpdateOrv, API_UpdateJoystick and API_EndOrv (and FreeLibrary of a
- * started engine) belong on one thread that runs a message loop: the
- * joystick input's hidden window is created by the thread that starts it,
- * only that thread can destroy it, and the device change notice arrives
- * through that thread's message dispatching.
+ * Threads. Exports may be called from any host thread, API_EndOrv and
+ * FreeLibrary included. The joystick input's hidden window is created by the
+ * thread that calls API_BeginOrv, API_UpdateOrv or API_UpdateJoystick, and
+ * the device change notice arrives through that thread's message
+ * dispatching: start the engine on a thread that runs a message loop. Ended
+ * from another thread, the engine hands the old window to its thread, which
+ * destroys it at its next message dispatch.
  *
  * Callback rules. Callbacks run on engine threads (each callback type below
  * names its thread), often while the engine holds one of its locks, and
@@ -271,10 +272,8 @@ ORV_API ORV_BOOL ORV_CALL API_BeginOrv(void);
  * process bindings, joystick assignments), releases every key and mouse
  * button the engine holds down, stops every engine thread and resets the
  * flags (watch process on, profile sound off, not paused, main window
- * forgotten). Call it on the thread that called API_BeginOrv: ended from
- * another thread, the joystick input's window stays behind and every later
- * API_BeginOrv fails with "cannot start joystick routine.". Also fine on an
- * engine that never started; always 1. The callback registry and the report
+ * forgotten). Any thread may call it (see Threads). Also fine on an engine
+ * that never started; always 1. The callback registry and the report
  * switch keep their state. */
 ORV_API ORV_BOOL ORV_CALL API_EndOrv(void);
 /* Gate started. API_EndOrv, then API_BeginOrv; returns Begin's result. All

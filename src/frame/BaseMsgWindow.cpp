@@ -9,6 +9,7 @@ BaseMsgWindow::BaseMsgWindow() : pump_(this) {}
 BaseMsgWindow::~BaseMsgWindow() { Destroy(); }
 
 HWND BaseMsgWindow::Create(HINSTANCE instance) {
+    DestroyHandedOver();
     // One class per live object, named after its address.
     className_.reset(new wchar_t[kClassNameChars]());
     wsprintfW(className_.get(), L"%08x", static_cast<unsigned>(reinterpret_cast<uintptr_t>(this)));
@@ -19,7 +20,7 @@ HWND BaseMsgWindow::Create(HINSTANCE instance) {
     wc.hInstance = instance;
     wc.lpszClassName = className_.get();
     instance_ = instance;
-    if (!RegisterClassW(&wc)) {
+    if (!RegisterOwnClass(wc)) {
         instance_ = nullptr;  // nothing registered, nothing to unregister
         Destroy();
         return nullptr;
@@ -44,6 +45,18 @@ HWND BaseMsgWindow::Create(HINSTANCE instance) {
     return window_;
 }
 
+// The class of this object's earlier window is still registered while that
+// window waits for its creating thread: it is the same class, used again. One
+// left behind by an unloaded copy of this module is replaced once free.
+bool BaseMsgWindow::RegisterOwnClass(const WNDCLASSW& wc) {
+    if (RegisterClassW(&wc)) return true;
+    if (GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+    WNDCLASSW existing{};
+    if (GetClassInfoW(wc.hInstance, wc.lpszClassName, &existing) && existing.lpfnWndProc == wc.lpfnWndProc)
+        return true;
+    return UnregisterClassW(wc.lpszClassName, wc.hInstance) && RegisterClassW(&wc);
+}
+
 void BaseMsgWindow::StopPumping() {
     LockGuard guard(pump_.StateLock());
     pumping_ = false;
@@ -54,16 +67,42 @@ void BaseMsgWindow::Destroy() {
         StopPumping();
         pump_.Stop(BaseThread::kNoTimeout);
     }
-    if (window_) {
-        SetWindowLongW(window_, GWL_USERDATA, 0);
-        DestroyWindow(window_);
-    }
+    if (window_) ReleaseWindow();
+    DestroyHandedOver();
     if (className_) {
+        // Refused while a handed-over window of the class still exists; the
+        // next Create then uses the class again.
         if (instance_) UnregisterClassW(className_.get(), instance_);
         className_.reset();
     }
     window_ = nullptr;
     instance_ = nullptr;
+}
+
+void BaseMsgWindow::ReleaseWindow() {
+    SetWindowLongW(window_, GWL_USERDATA, 0);
+    DWORD creator = GetWindowThreadProcessId(window_, nullptr);
+    if (creator == 0) return;  // gone with the thread that created it
+    if (creator == GetCurrentThreadId()) {
+        DestroyWindow(window_);
+        return;
+    }
+    // DestroyWindow fails on another thread's window. This module may be
+    // unloaded before that thread dispatches again, so the window gets the
+    // system's default procedure, whose WM_CLOSE destroys it there.
+    SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DefWindowProcW));
+    PostMessageW(window_, WM_CLOSE, 0, 0);
+    handedOver_ = window_;
+}
+
+void BaseMsgWindow::DestroyHandedOver() {
+    if (!handedOver_) return;
+    if (!IsWindow(handedOver_)) {
+        handedOver_ = nullptr;
+    } else if (GetWindowThreadProcessId(handedOver_, nullptr) == GetCurrentThreadId()) {
+        DestroyWindow(handedOver_);
+        handedOver_ = nullptr;
+    }
 }
 
 LRESULT CALLBACK BaseMsgWindow::StaticWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -9,6 +9,11 @@
 // messages queued to itself and otherwise calls OnIdle about once a
 // millisecond; the window's own messages (WM_DEVICECHANGE among them) are
 // dispatched by the thread that called Create.
+//
+// Destroy may run on any thread. Only the creating thread can destroy the
+// window, so elsewhere the window is cut off from this object and this
+// module and handed to that thread, which destroys it at its next message
+// dispatch (or with itself when it ends).
 class BaseMsgWindow {
 public:
     static constexpr uint32_t kPumpPeriodMs = 100;
@@ -20,7 +25,7 @@ public:
 
     // Returns the window, or null after undoing what was done.
     HWND Create(HINSTANCE instance);
-    // Idempotent; call it on the thread that called Create.
+    // Idempotent; callable on any thread.
     void Destroy();
 
     HWND Window() const { return window_; }
@@ -41,10 +46,16 @@ private:
     void OnThreadEvent() { PumpStep(); }
     void OnThreadPeriod() { OnPumpPeriod(); }
     void StopPumping();
+    bool RegisterOwnClass(const WNDCLASSW& wc);
+    void ReleaseWindow();
+    void DestroyHandedOver();
 
     ImplThread<BaseMsgWindow> pump_;
     HINSTANCE instance_ = nullptr;
     HWND window_ = nullptr;
     std::unique_ptr<wchar_t[]> className_;
     volatile bool pumping_ = false;  // guarded by pump_.StateLock()
+    // The last window handed to its creating thread for destruction; this
+    // object destroys it itself when it runs on that thread first.
+    HWND handedOver_ = nullptr;
 };

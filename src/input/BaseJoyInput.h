@@ -52,7 +52,7 @@ public:
     // The pump thread's idle call: polls at most once per 15 ms step.
     virtual void Tick();
 
-    // Call Start and Stop on one thread: the window belongs to it.
+    // The window belongs to the thread that calls Start; Stop may run on any.
     bool Start();
     void Stop();
     bool IsRunning();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/HelperThread.h"
 #include "support/WaitFor.h"
 
 #include <atomic>
@@ -101,4 +102,70 @@ TEST(BaseMsgWindow, NullOwnerThrows) {
     } catch (const std::exception& e) {
         EXPECT_STREQ(e.what(), "impl_msg_window, null pointer");
     }
+}
+
+// A host may stop the input on another thread than the one that started it;
+// only the creating thread can destroy a window.
+TEST(BaseMsgWindow, DestroyOnAnotherThreadLetsTheObjectCreateAgain) {
+    Owner o;
+    ImplMsgWindow<Owner> w(&o);
+    HelperThread creator;
+    HWND first = nullptr;
+    creator.Run([&] { first = w.Create(GetModuleHandleW(nullptr)); });
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(WaitFor([&] { return o.ticks > 0; }));
+
+    w.Destroy();
+    EXPECT_FALSE(w.IsPumping());
+    int after = o.ticks;
+    // The old window no longer reaches the owner, and its own thread
+    // destroys it at its next message dispatch.
+    PostMessageW(first, WM_DEVICECHANGE, 7, 0);
+    creator.Pump();
+    EXPECT_EQ(o.changes.load(), 0);
+    EXPECT_FALSE(IsWindow(first));
+    EXPECT_EQ(o.ticks, after);
+
+    // Created again, here, with the notices on this thread.
+    HWND second = w.Create(GetModuleHandleW(nullptr));
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(WaitFor([&] { return o.ticks > after; }));
+    PostMessageW(second, WM_DEVICECHANGE, 7, 0);
+    MSG msg;
+    ASSERT_TRUE(WaitFor([&] {
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        return o.changes == 1;
+    }));
+    EXPECT_EQ(o.changeThread.load(), GetCurrentThreadId());
+    std::wstring cls = w.ClassName();
+    w.Destroy();
+    EXPECT_FALSE(IsWindow(second));
+    WNDCLASSW wc;
+    EXPECT_FALSE(GetClassInfoW(GetModuleHandleW(nullptr), cls.c_str(), &wc));
+}
+
+TEST(BaseMsgWindow, RecreatedWhileTheOldWindowWaitsForItsThread) {
+    Owner o;
+    ImplMsgWindow<Owner> w(&o);
+    HelperThread creator;
+    HWND first = nullptr;
+    creator.Run([&] { first = w.Create(GetModuleHandleW(nullptr)); });
+    ASSERT_TRUE(first);
+    w.Destroy();
+    // The creating thread has not dispatched anything yet: the old window
+    // still exists, and the object is startable on either thread.
+    HWND second = w.Create(GetModuleHandleW(nullptr));
+    ASSERT_TRUE(second);
+    w.Destroy();
+    HWND third = nullptr;
+    creator.Run([&] {
+        third = w.Create(GetModuleHandleW(nullptr));
+        // The creating thread takes its old window down itself.
+        EXPECT_FALSE(IsWindow(first));
+    });
+    ASSERT_TRUE(third);
+    ASSERT_TRUE(WaitFor([&] { return o.ticks > 0; }));
+    creator.Run([&] { w.Destroy(); });
+    EXPECT_FALSE(IsWindow(third));
+    EXPECT_FALSE(IsWindow(second));
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/HelperThread.h"
 #include "support/Utf16File.h"
 #include "support/WaitFor.h"
 
@@ -286,4 +287,99 @@ TEST_F(Library, LoadAndUnloadAtOnceManyTimes) {
         ASSERT_TRUE(FreeLibrary(h));
     }
     EXPECT_LT(GetTickCount() - start, 20000u);
+}
+
+namespace {
+std::atomic<int> g_changes{0};
+std::atomic<DWORD> g_changeThread{0};
+int32_t __stdcall NoteDeviceChange() {
+    ++g_changes;
+    g_changeThread = GetCurrentThreadId();
+    return 0;
+}
+BOOL CALLBACK CollectWindow(HWND window, LPARAM list) {
+    reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+    return TRUE;
+}
+std::vector<HWND> WindowsOf(DWORD thread) {
+    std::vector<HWND> windows;
+    EnumThreadWindows(thread, &CollectWindow, reinterpret_cast<LPARAM>(&windows));
+    return windows;
+}
+void PostDeviceChange(const std::vector<HWND>& windows) {
+    for (HWND w : windows) PostMessageW(w, WM_DEVICECHANGE, 7 /* DBT_DEVNODES_CHANGED */, 0);
+}
+void PumpHere() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+}
+}  // namespace
+
+TEST_F(Library, EndOnAnotherThreadThanBeginLeavesTheEngineStartable) {
+    Proc<void (*)(OrvOnStatus)>(dll, "SetCBOnStatus")(&CollectStatus);
+    Proc<void (*)(OrvOnDeviceChange)>(dll, "SetCBOnDeviceChange")(&NoteDeviceChange);
+    g_statuses.clear();
+    g_changes = 0;
+    HelperThread starter;
+    ORV_BOOL begun = 0;
+    starter.Run([&] { begun = begin(); });
+    ASSERT_EQ(begun, 1);
+    std::vector<HWND> old = WindowsOf(starter.Id());
+    ASSERT_FALSE(old.empty());
+    EXPECT_EQ(end(), 1);
+
+    ASSERT_EQ(begin(), 1);
+    EXPECT_TRUE(g_statuses.empty());
+    // The stopped input's window tells nobody anything and is gone once its
+    // thread has dispatched its messages.
+    PostDeviceChange(old);
+    starter.Pump();
+    EXPECT_EQ(g_changes.load(), 0);
+    EXPECT_TRUE(WindowsOf(starter.Id()).empty());
+    // The new input's notices come to the thread that began it.
+    PostDeviceChange(WindowsOf(GetCurrentThreadId()));
+    ASSERT_TRUE(WaitFor([&] {
+        PumpHere();
+        return g_changes > 0;
+    }));
+    EXPECT_EQ(g_changeThread.load(), GetCurrentThreadId());
+
+    // And back: ended here, begun there.
+    ORV_BOOL ended = 0;
+    starter.Run([&] { ended = end(); });
+    EXPECT_EQ(ended, 1);
+    starter.Run([&] { begun = begin(); });
+    EXPECT_EQ(begun, 1);
+    EXPECT_EQ(end(), 1);
+    EXPECT_TRUE(g_statuses.empty());
+    Proc<void (*)(OrvOnStatus)>(dll, "SetCBOnStatus")(nullptr);
+    Proc<void (*)(OrvOnDeviceChange)>(dll, "SetCBOnDeviceChange")(nullptr);
+}
+
+TEST_F(Library, UnloadOnAnotherThreadThanBegin) {
+    // A fault ends the run with its code instead of waiting in a debugger.
+    SetErrorMode(SEM_NOGPFAULTERRORBOX | SEM_FAILCRITICALERRORS);
+    HelperThread starter;
+    ORV_BOOL begun = 0;
+    starter.Run([&] { begun = begin(); });
+    ASSERT_EQ(begun, 1);
+    std::vector<HWND> windows = WindowsOf(starter.Id());
+    ASSERT_FALSE(windows.empty());
+    ASSERT_TRUE(FreeLibrary(dll));
+    dll = nullptr;
+    // The starting thread goes on dispatching after the module is gone: its
+    // window must not call into it.
+    PostDeviceChange(windows);
+    starter.Pump();
+    for (HWND w : windows) EXPECT_FALSE(IsWindow(w));
+
+    dll = LoadLibraryW(L"OrvaneRun.dll");
+    ASSERT_TRUE(dll);
+    begin = Proc<ORV_BOOL (*)()>(dll, "API_BeginOrv");
+    end = Proc<ORV_BOOL (*)()>(dll, "API_EndOrv");
+    starter.Run([&] { begun = begin(); });
+    EXPECT_EQ(begun, 1);
+    EXPECT_EQ(end(), 1);
+    EXPECT_EQ(begin(), 1);
+    EXPECT_EQ(end(), 1);
 }

@@ -2,6 +2,7 @@
 // xinput9_1_0.dll, Wine's XInput as the system library, and the engine's
 // pad section written by an OrvRunMap in this or in another process.
 #include <windows.h>
+#include <tlhelp32.h>
 #include <xinput.h>
 
 #include <gtest/gtest.h>
@@ -391,7 +392,7 @@ TEST_F(Game13, ManyThreadsQueryWhileTheEngineComesAndGoes) {
             }
         });
     }
-    for (int round = 0; round < 50; ++round) {
+    for (int round = 0; round < 200; ++round) {
         OrvRunMap engine;
         ASSERT_TRUE(engine.OpenForWriting());
         int before = served;
@@ -410,6 +411,60 @@ TEST_F(Game13, ManyThreadsQueryWhileTheEngineComesAndGoes) {
     EXPECT_EQ(0, failed.load());
     EXPECT_GT(served.load(), 0);
     EXPECT_GT(forwarded.load(), 0);
+}
+
+namespace {
+// Exactly what the writer published, nothing at rest.
+bool Exact(const XINPUT_STATE& s, const PadCase& c) {
+    const XINPUT_GAMEPAD& g = s.Gamepad;
+    return g.sThumbLX == c.sLX && g.sThumbLY == c.sLY && g.sThumbRX == c.sRX && g.sThumbRY == c.sRY &&
+           g.bLeftTrigger == c.bL && g.bRightTrigger == c.bR && g.wButtons == c.wButtons &&
+           s.dwPacketNumber == c.packet;
+}
+
+int ThreadCount() {
+    int n = 0;
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    THREADENTRY32 te{};
+    te.dwSize = sizeof te;
+    for (BOOL ok = Thread32First(snap, &te); ok; ok = Thread32Next(snap, &te))
+        if (te.th32OwnerProcessID == GetCurrentProcessId()) ++n;
+    CloseHandle(snap);
+    return n;
+}
+
+// Loads the proxy, asks for all four pads, unloads it; false on any other
+// answer than the published pads or when the module stays loaded.
+bool LoadQueryUnload() {
+    std::wstring path = GameFolder() + L"xinput1_3.dll";
+    {
+        GamePad pad(L"xinput1_3.dll");
+        if (!pad.module || !pad.getState) return false;
+        for (int i = 0; i < kPadCount; ++i) {
+            DWORD r = 0;
+            XINPUT_STATE st = Query(pad, i, &r);
+            if (r != kSuccess || !Exact(st, kPads[i])) return false;
+        }
+    }
+    return GetModuleHandleW(path.c_str()) == nullptr;
+}
+}  // namespace
+
+TEST_F(Game, LoadedAndUnloadedAgainAndAgainWhileTheEngineRuns) {
+    OrvRunMap engine;
+    ASSERT_TRUE(engine.OpenForWriting());
+    Publish(engine);
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(LoadQueryUnload()) << "warm-up " << i;
+    const int threads = ThreadCount();
+    for (int round = 0; round < 200; ++round) ASSERT_TRUE(LoadQueryUnload()) << "round " << round;
+    EXPECT_TRUE(WaitFor([&] { return ThreadCount() <= threads; }));
+    // The engine was not disturbed: a reader still sees it beat.
+    OrvRunMap reader;
+    ASSERT_TRUE(reader.OpenMap());
+    const uint32_t beat = reader.Heartbeat();
+    EXPECT_TRUE(WaitFor([&] { return reader.Heartbeat() != beat; }));
+    reader.CloseMap();
+    engine.CloseMap();
 }
 
 int main(int argc, char** argv) {
