@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "orvane/OrvaneRun.h"
+#include "support/HandleCount.h"
 #include "support/WaitFor.h"
 
 namespace {
@@ -36,13 +37,6 @@ int ThreadCount() {
     return n;
 }
 
-// Wine answers the handle count with 0; then the handle table is probed.
-DWORD ProbedHandles() {
-    DWORD n = 0, flags = 0;
-    for (ULONG_PTR h = 4; h < 0x20000; h += 4)
-        if (GetHandleInformation(reinterpret_cast<HANDLE>(h), &flags)) ++n;
-    return n;
-}
 // Committed private memory also grows with the heap's own bookkeeping
 // (Wine's heap keeps per-thread block groups of ended threads), so what
 // the process still holds is counted block by block.
@@ -62,7 +56,7 @@ SIZE_T HeapBusy() {
 
 Usage Measure() {
     Usage u;
-    if (!GetProcessHandleCount(GetCurrentProcess(), &u.handles) || u.handles == 0) u.handles = ProbedHandles();
+    u.handles = OpenHandleCount();
     u.threads = ThreadCount();
     PROCESS_MEMORY_COUNTERS_EX pmc{};
     pmc.cb = sizeof pmc;

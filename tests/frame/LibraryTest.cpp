@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/HandleCount.h"
 #include "support/HelperThread.h"
 #include "support/Utf16File.h"
 #include "support/WaitFor.h"
 
 #include <atomic>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -280,13 +282,26 @@ TEST_F(Library, LoadAndUnloadAtOnceManyTimes) {
     // The log thread is created under the loader lock and may not have run yet.
     FreeLibrary(dll);
     dll = nullptr;
+    // Wine's own winmm keeps a dozen registry keys from every load of it;
+    // held here, the count shows this library's handles alone.
+    HMODULE winmm = LoadLibraryW(L"winmm.dll");
+    ASSERT_TRUE(winmm);
     DWORD start = GetTickCount();
-    for (int i = 0; i < 20; ++i) {
+    DWORD handles = 0;
+    for (int i = 0; i < 50; ++i) {
+        if (i == 5) handles = OpenHandleCount();  // after the objects made once
         HMODULE h = LoadLibraryW(L"OrvaneRun.dll");
         ASSERT_TRUE(h);
         ASSERT_TRUE(FreeLibrary(h));
     }
-    EXPECT_LT(GetTickCount() - start, 20000u);
+    EXPECT_LT(GetTickCount() - start, 50000u);
+    // A handle kept per load would be 45 more.
+    constexpr DWORD kHandleSlack = 8;
+    EXPECT_TRUE(WaitFor([&] { return OpenHandleCount() <= handles + kHandleSlack; }))
+        << handles << " -> " << OpenHandleCount();
+    printf("handles %lu -> %lu after 45 loads\n", static_cast<unsigned long>(handles),
+           static_cast<unsigned long>(OpenHandleCount()));
+    FreeLibrary(winmm);
 }
 
 namespace {

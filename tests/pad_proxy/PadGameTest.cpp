@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include "GameSide.h"
 #include "padmap/OrvRunMap.h"
+#include "support/HandleCount.h"
 #include "support/WaitFor.h"
 
 namespace {
@@ -456,8 +458,17 @@ TEST_F(Game, LoadedAndUnloadedAgainAndAgainWhileTheEngineRuns) {
     Publish(engine);
     for (int i = 0; i < 5; ++i) ASSERT_TRUE(LoadQueryUnload()) << "warm-up " << i;
     const int threads = ThreadCount();
+    const DWORD handles = OpenHandleCount();
     for (int round = 0; round < 200; ++round) ASSERT_TRUE(LoadQueryUnload()) << "round " << round;
     EXPECT_TRUE(WaitFor([&] { return ThreadCount() <= threads; }));
+    // A handle kept per load would be 200 here; the slack is for system
+    // objects made on demand.
+    constexpr DWORD kHandleSlack = 8;
+    EXPECT_TRUE(WaitFor([&] { return OpenHandleCount() <= handles + kHandleSlack; }));
+    const DWORD after = OpenHandleCount();
+    printf("handles %lu -> %lu after 200 loads\n", static_cast<unsigned long>(handles),
+           static_cast<unsigned long>(after));
+    EXPECT_LE(after, handles + kHandleSlack);
     // The engine was not disturbed: a reader still sees it beat.
     OrvRunMap reader;
     ASSERT_TRUE(reader.OpenMap());
