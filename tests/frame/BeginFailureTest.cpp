@@ -20,6 +20,7 @@
 #include "padmap/PadMap.h"
 #include "support/HelperThread.h"
 #include "support/WaitFor.h"
+#include "support/ProcessCounts.h"
 
 namespace {
 std::mutex g_statusMutex;
@@ -60,21 +61,6 @@ struct ButtonSink : EngineEventSink {
     }
 };
 
-int ThreadCount() {
-    int n = 0;
-    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    THREADENTRY32 te{};
-    te.dwSize = sizeof te;
-    for (BOOL ok = Thread32First(snap, &te); ok; ok = Thread32Next(snap, &te))
-        if (te.th32OwnerProcessID == GetCurrentProcessId()) ++n;
-    CloseHandle(snap);
-    return n;
-}
-DWORD HandleCount() {
-    DWORD n = 0;
-    GetProcessHandleCount(GetCurrentProcess(), &n);
-    return n;
-}
 
 class BeginFailure : public testing::Test {
 protected:
@@ -93,7 +79,7 @@ protected:
         // its own that lives on: started before the count.
         { SCOPED_TRACE("baseline"); }
         threads = ThreadCount();
-        handles = HandleCount();
+        handles = OpenHandleCount();
     }
     void TearDown() override {
         engine.reset();
@@ -104,8 +90,8 @@ protected:
     void ExpectNothingLeft() {
         EXPECT_TRUE(WaitFor([&] { return ThreadCount() <= threads; }))
             << ThreadCount() << " threads, " << threads << " before";
-        EXPECT_TRUE(WaitFor([&] { return HandleCount() <= handles; }))
-            << HandleCount() << " handles, " << handles << " before";
+        EXPECT_TRUE(WaitFor([&] { return OpenHandleCount() <= handles; }))
+            << OpenHandleCount() << " handles, " << handles << " before";
         EXPECT_EQ(world.directInputRefs, 0);
         EXPECT_EQ(stick->script.refs, 0);
     }
@@ -164,8 +150,8 @@ TEST_F(BeginFailure, EachFailureIsToldOnceAndEndLeavesAStartableEngine) {
         EXPECT_FALSE(engine->joyInput.IsRunning());
         EXPECT_TRUE(engine->End());
         EXPECT_TRUE(TakeStatuses().empty());
+        r.undo();  // the squatting handle is the test's own
         ExpectNothingLeft();
-        r.undo();
         ExpectAWorkingStart([&] { return engine->Begin(); });
     }
 }
@@ -173,13 +159,13 @@ TEST_F(BeginFailure, EachFailureIsToldOnceAndEndLeavesAStartableEngine) {
 TEST_F(BeginFailure, SecondBeginIsToldOnceAndLeavesTheRunningEngineAlone) {
     ASSERT_TRUE(engine->Begin());
     int running = ThreadCount();
-    DWORD open = HandleCount();
+    DWORD open = OpenHandleCount();
     EXPECT_FALSE(engine->Begin());
     EXPECT_EQ(TakeStatuses(), std::vector<std::wstring>{L"cannot start report thread."});
     EXPECT_TRUE(engine->IsStarted());
     EXPECT_TRUE(engine->joyInput.IsRunning());
     EXPECT_EQ(ThreadCount(), running);
-    EXPECT_EQ(HandleCount(), open);
+    EXPECT_EQ(OpenHandleCount(), open);
     engine->End();
     ExpectNothingLeft();
     ExpectAWorkingStart([&] { return engine->Begin(); });

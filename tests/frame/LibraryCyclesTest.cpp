@@ -10,7 +10,7 @@
 #include <cstdio>
 
 #include "orvane/OrvaneRun.h"
-#include "support/HandleCount.h"
+#include "support/ProcessCounts.h"
 #include "support/WaitFor.h"
 
 namespace {
@@ -25,17 +25,6 @@ struct Usage {
     SIZE_T privateBytes = 0;  // 0 where the system does not tell (Wine)
     SIZE_T heapBusy = 0;      // bytes in use in every heap of the process
 };
-
-int ThreadCount() {
-    int n = 0;
-    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    THREADENTRY32 te{};
-    te.dwSize = sizeof te;
-    for (BOOL ok = Thread32First(snap, &te); ok; ok = Thread32Next(snap, &te))
-        if (te.th32OwnerProcessID == GetCurrentProcessId()) ++n;
-    CloseHandle(snap);
-    return n;
-}
 
 // Committed private memory also grows with the heap's own bookkeeping
 // (Wine's heap keeps per-thread block groups of ended threads), so what

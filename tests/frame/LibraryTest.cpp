@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/HandleCount.h"
+#include "support/ProcessCounts.h"
 #include "support/HelperThread.h"
 #include "support/Utf16File.h"
 #include "support/WaitFor.h"

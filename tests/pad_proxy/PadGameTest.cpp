@@ -17,7 +17,7 @@
 
 #include "GameSide.h"
 #include "padmap/OrvRunMap.h"
-#include "support/HandleCount.h"
+#include "support/ProcessCounts.h"
 #include "support/WaitFor.h"
 
 namespace {
@@ -422,17 +422,6 @@ bool Exact(const XINPUT_STATE& s, const PadCase& c) {
     return g.sThumbLX == c.sLX && g.sThumbLY == c.sLY && g.sThumbRX == c.sRX && g.sThumbRY == c.sRY &&
            g.bLeftTrigger == c.bL && g.bRightTrigger == c.bR && g.wButtons == c.wButtons &&
            s.dwPacketNumber == c.packet;
-}
-
-int ThreadCount() {
-    int n = 0;
-    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    THREADENTRY32 te{};
-    te.dwSize = sizeof te;
-    for (BOOL ok = Thread32First(snap, &te); ok; ok = Thread32Next(snap, &te))
-        if (te.th32OwnerProcessID == GetCurrentProcessId()) ++n;
-    CloseHandle(snap);
-    return n;
 }
 
 // Loads the proxy, asks for all four pads, unloads it; false on any other

@@ -1,9 +1,12 @@
 #pragma once
+// What a process holds, for leak checks: its open handles and its threads.
+//
 // The open handles of this process. Wine answers GetProcessHandleCount with
 // 0, so the handle table is probed: values are multiples of 4 and each open
 // one answers GetHandleInformation. A small process stays far below the
 // probed range.
 #include <windows.h>
+#include <tlhelp32.h>
 
 inline DWORD OpenHandleCount() {
     DWORD count = 0;
@@ -13,4 +16,17 @@ inline DWORD OpenHandleCount() {
         if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) ++count;
     }
     return count;
+}
+
+// The threads of this process, from a system snapshot.
+inline int ThreadCount() {
+    int n = 0;
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snap == INVALID_HANDLE_VALUE) return -1;
+    THREADENTRY32 te{};
+    te.dwSize = sizeof te;
+    for (BOOL ok = Thread32First(snap, &te); ok; ok = Thread32Next(snap, &te))
+        if (te.th32OwnerProcessID == GetCurrentProcessId()) ++n;
+    CloseHandle(snap);
+    return n;
 }
