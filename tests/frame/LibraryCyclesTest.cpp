@@ -26,23 +26,6 @@ struct Usage {
     SIZE_T heapBusy = 0;      // bytes in use in every heap of the process
 };
 
-// Committed private memory also grows with the heap's own bookkeeping
-// (Wine's heap keeps per-thread block groups of ended threads), so what
-// the process still holds is counted block by block.
-SIZE_T HeapBusy() {
-    HANDLE heaps[256];
-    DWORD n = GetProcessHeaps(256, heaps);
-    SIZE_T busy = 0;
-    for (DWORD i = 0; i < n && i < 256; ++i) {
-        if (!HeapLock(heaps[i])) continue;
-        PROCESS_HEAP_ENTRY e{};
-        while (HeapWalk(heaps[i], &e))
-            if (e.wFlags & PROCESS_HEAP_ENTRY_BUSY) busy += e.cbData;
-        HeapUnlock(heaps[i]);
-    }
-    return busy;
-}
-
 Usage Measure() {
     Usage u;
     u.handles = OpenHandleCount();
@@ -51,7 +34,7 @@ Usage Measure() {
     pmc.cb = sizeof pmc;
     GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&pmc), sizeof pmc);
     u.privateBytes = pmc.PrivateUsage;
-    u.heapBusy = HeapBusy();
+    u.heapBusy = HeapBytesInUse();
     return u;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// What a process holds, for leak checks: its open handles and its threads.
+// What a process holds, for leak checks: its open handles, its threads and
+// the bytes in use in its heaps.
 //
 // The open handles of this process. Wine answers GetProcessHandleCount with
 // 0, so the handle table is probed: values are multiples of 4 and each open
@@ -29,4 +30,22 @@ inline int ThreadCount() {
         if (te.th32OwnerProcessID == GetCurrentProcessId()) ++n;
     CloseHandle(snap);
     return n;
+}
+
+// Bytes in use in every heap of the process. Committed memory keeps the
+// heaps' high-water mark (and Wine's heap keeps per-thread block groups of
+// ended threads); this is what is still allocated.
+inline SIZE_T HeapBytesInUse() {
+    HANDLE heaps[256];
+    DWORD count = GetProcessHeaps(256, heaps);
+    if (count > 256) count = 256;
+    SIZE_T total = 0;
+    for (DWORD i = 0; i < count; ++i) {
+        if (!HeapLock(heaps[i])) continue;
+        PROCESS_HEAP_ENTRY entry{};
+        while (HeapWalk(heaps[i], &entry))
+            if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) total += entry.cbData;
+        HeapUnlock(heaps[i]);
+    }
+    return total;
 }
