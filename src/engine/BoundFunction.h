@@ -27,5 +27,9 @@ struct BoundFunction {
     int16_t cycleAFirst = -1, cycleALast = -1;
     int16_t cycleBStep = 0;
     int16_t cycleBFirst = -1, cycleBLast = -1;
+    // Kept per function, so that two special functions of one element
+    // each fire and end their own.
+    int16_t specialStep = -1;       // the step whose special action runs
+    int32_t pageBeforeSwitch = -1;  // where its page special returns to
     Function* function;  // not owned
 };

@@ -38,31 +38,57 @@ constexpr int kMaxRestarts = 2;
 
 }  // namespace
 
+// What one Evaluate shares among the functions it visits.
+struct ElementTrigger::Pass {
+    int32_t joyId;
+    bool isEvent, forced;
+    PadState& s;
+    int p;
+    bool restart;        // the hold cycle wrapped: visit its functions again
+    bool restarting;     // this is that second visit
+    bool cycleAdvanced;  // the press cycle moved on in this evaluation
+};
+
 void ElementTrigger::Evaluate(int32_t joyId, bool isEvent, bool forced) {
     if (CaptureAsModifier(joyId, isEvent, forced)) return;
     PadState& s = StateOf(joyId);
     if (!Ready(s)) return;
+    const bool wasActive = s.active != 0;
     const int p = s.page;
-    auto& list = bound[static_cast<size_t>(p)];
+    // A light change may have shortened the press cycle below its position.
+    const int32_t totalA = cycleTotalA[static_cast<size_t>(p)];
+    if (isEvent && s.pressEdge && (s.cycleA < 0 || s.cycleA >= totalA)) s.cycleA = 0;
+    FunctionList& list = ListOf(s);
+    Pass pass{joyId, isEvent, forced, s, p, false, false, false};
     bool anyActive = false;
-    bool restart = false;
     int passes = 0;
     do {
-        restart = false;
+        pass.restarting = pass.restart;
+        pass.restart = false;
         for (size_t i = 0; i < list.size(); ++i) {
             BoundFunction& b = *list[i];
+            // A wrapped hold cycle hands the press to the function now due;
+            // the others have had this press already.
+            const bool due = !pass.restarting || (!b.active && b.cycleBFirst >= 0);
             // A rerun marker asks for one more pass of the same function.
-            for (int r = 0; r <= kMaxReruns; ++r)
-                if (!EvaluateOne(joyId, isEvent, forced, s, p, b, restart)) break;
+            for (int r = 0; due && r <= kMaxReruns; ++r)
+                if (!EvaluateOne(pass, b)) break;
             anyActive = anyActive || b.active;
         }
-    } while (restart && ++passes < kMaxRestarts);
+    } while (pass.restart && ++passes < kMaxRestarts);
     s.active = anyActive ? 1 : 0;
-    s.source = anyActive ? joyId : -1;
+    // The press belongs to the joystick that made it: a modifier or a tick
+    // evaluated for another joystick of the group does not take it over.
+    if (!anyActive) s.source = -1;
+    else if (!wasActive || s.source < -1 || s.source > 3) s.source = joyId;
 }
 
-bool ElementTrigger::EvaluateOne(int32_t joyId, bool isEvent, bool forced, PadState& s, int p, BoundFunction& b,
-                                 bool& restart) {
+bool ElementTrigger::EvaluateOne(Pass& pass, BoundFunction& b) {
+    const int32_t joyId = pass.joyId;
+    const bool isEvent = pass.isEvent;
+    const bool forced = pass.forced;
+    PadState& s = pass.s;
+    const int p = pass.p;
     const Function& f = *b.function;
     if (f.fields.kind == 0) return false;
     const Page& page = *pageOf[static_cast<size_t>(p)];
@@ -125,7 +151,9 @@ bool ElementTrigger::EvaluateOne(int32_t joyId, bool isEvent, bool forced, PadSt
         b.outputStep = -1;
         if (pc) {
             b.cycleAStep = static_cast<int16_t>(s.cycleA - b.cycleAFirst);
-            b.step = b.cycleAStep;
+            // With only parameter 3 joining the cycle, its second position
+            // is parameter 3.
+            b.step = fl.pc2 && !fl.pc1 && b.cycleAStep == 1 ? 2 : b.cycleAStep;
             justStarted = true;
         } else if (hc) {
             b.step = -1;
@@ -153,7 +181,7 @@ bool ElementTrigger::EvaluateOne(int32_t joyId, bool isEvent, bool forced, PadSt
                 b.delayPending = 0;
                 b.active = 0;
                 b.source = -1;
-                if (pos == 0) restart = true;
+                if (pos == 0) pass.restart = true;
                 return false;
             }
         }
@@ -189,8 +217,9 @@ bool ElementTrigger::EvaluateOne(int32_t joyId, bool isEvent, bool forced, PadSt
             newStep = -1;
             b.holdTiming1 = 0;
             b.holdTiming2 = 0;
-            // Nothing to stop: a forced release still ends the function.
-            if (b.step == -1 && b.outputStep == -1) {
+            // Nothing was sent (a step held back by on-release counts as
+            // nothing): a forced release still ends the function.
+            if (b.outputStep == -1) {
                 b.active = 0;
                 b.latched = 0;
                 b.unlatchPending = 0;
@@ -209,7 +238,11 @@ bool ElementTrigger::EvaluateOne(int32_t joyId, bool isEvent, bool forced, PadSt
                 onRelease = false;
                 rerun = true;
             } else {
-                if ((b.step == 0 && pc) || (sel1 && cycA1ok) || (sel2 && cycA2ok)) {
+                // Only a function of the press cycle moves it, and once per
+                // press, whatever else shares the element.
+                if (pc && !pass.cycleAdvanced &&
+                    (b.step == 0 || (sel1 && cycA1ok) || (sel2 && cycA2ok))) {
+                    pass.cycleAdvanced = true;
                     ++s.cycleA;
                     if (s.cycleA > b.cycleALast) {
                         b.cycleAStep = 0;
@@ -286,12 +319,12 @@ bool ElementTrigger::EvaluateOne(int32_t joyId, bool isEvent, bool forced, PadSt
         if (!onRelease && b.lastValue != s.value) {
             if (kind == KindKeys) {
                 int st = b.step;
-                if (s.specialStep != -1) {
+                if (b.specialStep != -1) {
                     int old = st;
                     RunSpecial(joyId, f, b, old, st);
                 }
                 // A step whose special action runs produces no keys.
-                if (!(s.specialStep != -1 && s.specialStep == st && f.fields.special != SpecialNone))
+                if (!(b.specialStep != -1 && b.specialStep == st && f.fields.special != SpecialNone))
                     SendKeys(f, b, st, s.value);
             } else if (kind == KindMouse) {
                 SendMouse(f, b, b.step, s.value);

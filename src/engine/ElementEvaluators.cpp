@@ -177,13 +177,12 @@ bool ElementTrigger::OnButtonState(int32_t joyId, int32_t state, int32_t value) 
     return consumed;
 }
 
-bool ElementTrigger::UsesModifier(int32_t joyId, uint32_t modifierCode) {
+bool ElementTrigger::UsesModifier(int32_t joyId, uint32_t modifierCode) const {
+    // Read only: answered even while this element is busy.
     if (!ValidJoy(joyId)) return false;
-    Scope scope(*this);
-    if (!scope) return false;
-    const PadState& s = StateOf(joyId);
-    if (s.page < 0 || s.page >= PageEntries()) return false;
-    for (const auto& b : bound[static_cast<size_t>(s.page)]) {
+    const PadState& s = *padStates[joyId + 1];
+    if (!Ready(s)) return false;
+    for (const auto& b : bound[static_cast<size_t>(s.page)].groups[OwnIndex(s)]) {
         const Function& f = *b->function;
         if (b->active && (f.link.modifier1Code == modifierCode || f.link.modifier2Code == modifierCode))
             return true;
@@ -195,22 +194,31 @@ void ElementTrigger::SetModifierHeld(int32_t joyId, uint32_t modifierCode, bool 
     if (!ValidJoy(joyId)) return;
     Scope scope(*this);
     if (!scope) return;
-    const PadState& s = StateOf(joyId);
-    if (!Ready(s)) return;
-    bool changed = false;
+    PadState& s = StateOf(joyId);
+    if (s.page < 0 || s.page >= PageEntries()) return;
     const uint8_t h = held ? 1 : 0;
-    for (const auto& b : bound[static_cast<size_t>(s.page)]) {
-        const Function& f = *b->function;
-        if (f.link.modifier1Code == modifierCode && b->modifier1Held != h) {
-            b->modifier1Held = h;
-            changed = true;
+    auto apply = [&](FunctionList& list) {
+        bool changed = false;
+        for (const auto& b : list) {
+            const Function& f = *b->function;
+            if (f.link.modifier1Code == modifierCode && b->modifier1Held != h) {
+                b->modifier1Held = h;
+                changed = true;
+            }
+            if (f.link.modifier2Code == modifierCode && b->modifier2Held != h) {
+                b->modifier2Held = h;
+                changed = true;
+            }
         }
-        if (f.link.modifier2Code == modifierCode && b->modifier2Held != h) {
-            b->modifier2Held = h;
-            changed = true;
-        }
+        return changed;
+    };
+    // A modifier let go counts as let go on every page: the dependent may be
+    // on another page now and come back.
+    if (!held) {
+        for (int p = 0; p < PageEntries(); ++p)
+            if (p != s.page) apply(bound[static_cast<size_t>(p)].groups[OwnIndex(s)]);
     }
-    if (changed) Evaluate(joyId, false, false);
+    if (Ready(s) && apply(ListOf(s))) Evaluate(joyId, false, false);
 }
 
 bool ElementTrigger::CaptureAsModifier(int32_t joyId, bool isEvent, bool forced) {
@@ -219,7 +227,8 @@ bool ElementTrigger::CaptureAsModifier(int32_t joyId, bool isEvent, bool forced)
         s.page >= 0 && s.page < static_cast<int32_t>(dependents.size()) ? &dependents[static_cast<size_t>(s.page)]
                                                                          : nullptr;
     if (!s.active) {
-        if (!isEvent || !deps || deps->empty()) return false;
+        // Only a press is taken as a modifier, never a forced release.
+        if (!isEvent || !s.pressEdge || !deps || deps->empty()) return false;
         bool used = false;
         for (ElementTrigger* e : *deps)
             if (e->UsesModifier(joyId, code)) used = true;
@@ -227,59 +236,57 @@ bool ElementTrigger::CaptureAsModifier(int32_t joyId, bool isEvent, bool forced)
         s.active = 1;
         s.source = joyId;
         s.heldAsModifier = 1;
-        // Open again around each call: the dependent's functions may press
-        // this element in turn.
-        for (size_t i = 0; i < deps->size(); ++i) {
-            ElementTrigger* e = (*deps)[i];
-            busy = false;
-            e->SetModifierHeld(joyId, code, true);
-            busy = true;
-        }
+        // A dependent busy further up the stack gets the change as soon as
+        // it is free; calls back into this element wait likewise.
+        for (size_t i = 0; i < deps->size(); ++i) engine->SetModifierHeld(*(*deps)[i], joyId, code, true);
         return s.heldAsModifier != 0;
     }
     if (s.heldAsModifier && s.source == joyId) {
         if (s.releaseEdge || forced) {
             if (deps) {
-                for (size_t i = 0; i < deps->size(); ++i) {
-                    ElementTrigger* e = (*deps)[i];
-                    busy = false;
-                    e->SetModifierHeld(joyId, code, false);
-                    busy = true;
-                }
+                for (size_t i = 0; i < deps->size(); ++i) engine->SetModifierHeld(*(*deps)[i], joyId, code, false);
             }
             s.heldAsModifier = 0;
             s.active = 0;
+            s.source = -1;
         }
         return true;
     }
     return false;
 }
 
+void ElementTrigger::ForceReleaseState(PadState& s) {
+    const int32_t joyId = JoyOf(s);
+    if (joyId < -1) return;
+    // A modifier held for its dependents lets go of them.
+    if (s.active && s.heldAsModifier) {
+        s.pressEdge = 0;
+        s.releaseEdge = 1;
+        Evaluate(s.source >= -1 && s.source <= 3 ? s.source : joyId, true, true);
+    }
+    if (!Ready(s)) return;
+    FunctionList& list = ListOf(s);
+    // A forced release ends every function; one pass normally does, the
+    // bound keeps a function that a nested call restarted from looping.
+    for (size_t round = 0; round <= list.size(); ++round) {
+        bool any = false;
+        for (const auto& b : list) any = any || b->active;
+        if (!any) break;
+        s.pressEdge = 0;
+        s.releaseEdge = 1;
+        Evaluate(joyId, true, true);
+    }
+}
+
 void ElementTrigger::ForceRelease(int32_t joyId) {
-    // Every group with a page is visited: a group on a page without
-    // functions here must not keep another group's keys down.
-    auto releaseGroup = [this](int32_t group) {
-        PadState& s = StateOf(group);
-        if (Ready(s)) {
-            auto& list = bound[static_cast<size_t>(s.page)];
-            for (size_t k = 0; k < list.size(); ++k) {
-                if (!list[k]->active) continue;
-                s.pressEdge = 0;
-                s.releaseEdge = 1;
-                Evaluate(group, true, true);
-            }
-        }
-        // A modifier held for its dependents lets go of them too.
-        if (s.active && s.heldAsModifier) {
-            s.pressEdge = 0;
-            s.releaseEdge = 1;
-            Evaluate(group, true, true);
-        }
-    };
     if (joyId >= 0 && joyId <= 3) {
-        releaseGroup(joyId);
+        ForceReleaseState(StateOf(joyId));
         return;
     }
-    for (int32_t group = -1; group <= 3; ++group)
-        releaseGroup(group);
+    // Every pad state in use, each once: a group on a page without
+    // functions here must not keep another group's keys down.
+    for (int i = 0; i < kGroups; ++i) {
+        PadState& s = ownPadStates[i];
+        if (JoyOf(s) >= -1) ForceReleaseState(s);
+    }
 }

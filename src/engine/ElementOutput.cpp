@@ -27,9 +27,9 @@ int32_t Sign(int32_t n) { return n > 0 ? 1 : n < 0 ? -1 : 0; }
 
 void ElementTrigger::LayoutCycles(int page) {
     int32_t totalA = 0, totalB = 0;
-    for (const auto& bp : bound[static_cast<size_t>(page)]) {
-        BoundFunction& b = *bp;
-        const Function& f = *b.function;
+    PageBinding& binding = bound[static_cast<size_t>(page)];
+    for (size_t i = 0; i < binding.groups[0].size(); ++i) {
+        const Function& f = *binding.groups[0][i]->function;
         const bool special = f.fields.special != SpecialNone;
         bool has[3];
         for (int k = 0; k < 3; ++k) has[k] = f.params[k] != 0 || (special && SpecialOn(f, k));
@@ -40,32 +40,39 @@ void ElementTrigger::LayoutCycles(int page) {
             case SelectFirst | SelectSecond: n = has[2] ? 3 : has[1] ? 2 : has[0] ? 1 : 0; break;
             default: n = 0; break;
         }
-        b.cycleAFirst = b.cycleALast = b.cycleBFirst = b.cycleBLast = -1;
+        int16_t aFirst = -1, aLast = -1, bFirst = -1, bLast = -1;
         if (n > 0 && f.fields.holdSelect != 0) {
-            b.cycleBFirst = static_cast<int16_t>(totalB);
-            b.cycleBLast = static_cast<int16_t>(totalB + n - 1);
+            bFirst = static_cast<int16_t>(totalB);
+            bLast = static_cast<int16_t>(totalB + n - 1);
             totalB += n;
         } else if (n > 0) {
-            b.cycleAFirst = static_cast<int16_t>(totalA);
-            b.cycleALast = static_cast<int16_t>(totalA + n - 1);
+            aFirst = static_cast<int16_t>(totalA);
+            aLast = static_cast<int16_t>(totalA + n - 1);
             totalA += n;
+        }
+        for (FunctionList& list : binding.groups) {
+            BoundFunction& b = *list[i];
+            b.cycleAFirst = aFirst;
+            b.cycleALast = aLast;
+            b.cycleBFirst = bFirst;
+            b.cycleBLast = bLast;
         }
     }
     cycleTotalA[static_cast<size_t>(page)] = totalA;
     cycleTotalB[static_cast<size_t>(page)] = totalB;
 }
 
-bool ElementTrigger::RunSpecial(int32_t joyId, const Function& f, BoundFunction&, int& oldStep, int& newStep) {
+bool ElementTrigger::RunSpecial(int32_t joyId, const Function& f, BoundFunction& b, int& oldStep, int& newStep) {
     PadState& s = StateOf(joyId);
     EngineHost& host = engine->Host();
     const uint32_t special = f.fields.special;
-    if (s.specialStep == -1) {
+    if (b.specialStep == -1) {
         if (oldStep == newStep || !SpecialOn(f, newStep)) return false;
         if (f.fields.specialSound) host.PlayProfileSound(5);
         switch (special) {
             case SpecialPress:
                 if (f.link.targetCode != TriggerButtonField(code)) {
-                    s.specialStep = newStep;
+                    b.specialStep = static_cast<int16_t>(newStep);
                     newStep = -1;
                     engine->PressElement(joyId, f.link.targetCode, 2, s.value);
                     return true;
@@ -74,10 +81,10 @@ bool ElementTrigger::RunSpecial(int32_t joyId, const Function& f, BoundFunction&
             case SpecialPage: {
                 const int32_t target = f.link.targetPage;
                 if (target != s.page && target >= 0 && target < PageEntries()) {
-                    s.specialStep = newStep;
+                    b.specialStep = static_cast<int16_t>(newStep);
                     newStep = -1;
-                    s.pageBeforeSwitch = s.page;
-                    s.pageSwitched = 1;
+                    b.pageBeforeSwitch = s.page;
+                    ++s.pageSwitched;
                     engine->SwitchPage(joyId, target, this);
                     return true;
                 }
@@ -85,32 +92,33 @@ bool ElementTrigger::RunSpecial(int32_t joyId, const Function& f, BoundFunction&
             }
             case SpecialLaunch:
                 if (f.launchCode != 0 && host.LaunchProgram(f.launchCode)) {
-                    s.specialStep = newStep;
+                    b.specialStep = static_cast<int16_t>(newStep);
                     newStep = -1;
                     return true;
                 }
                 break;
             default: break;
         }
-        s.specialStep = -1;
+        b.specialStep = -1;
         return false;
     }
-    if (oldStep == s.specialStep && newStep != oldStep) {
+    if (oldStep == b.specialStep && newStep != oldStep) {
         // The step that fired is being left.
         if (!SpecialOn(f, oldStep)) return false;
         if (f.fields.specialSound) host.PlayProfileSound(5);
         bool done = true;
+        const int32_t back = b.pageBeforeSwitch;
+        b.pageBeforeSwitch = -1;
+        b.specialStep = -1;
         switch (special) {
             case SpecialPress: engine->PressElement(joyId, f.link.targetCode, 1, s.value); break;
             case SpecialPage:
-                engine->SwitchPage(joyId, s.pageBeforeSwitch, this);
-                s.pageSwitched = 0;
+                if (s.pageSwitched) --s.pageSwitched;
+                engine->SwitchPage(joyId, back, this);
                 break;
             case SpecialLaunch: break;
             default: done = false; break;
         }
-        s.pageBeforeSwitch = -1;
-        s.specialStep = -1;
         return done;
     }
     if (oldStep == newStep && special == SpecialPress)

@@ -1,10 +1,12 @@
 #pragma once
 #include "engine/ElementTrigger.h"
+#include "engine/RunProfile.h"
 
 // One element operation. Elements are guarded by the engine lock (see
-// RunProfile); the scope only marks the element busy, so that a cross-element
-// call that comes back round to an element whose operation is still on the
-// stack is skipped instead of re-entering it halfway through.
+// RunProfile); the scope marks the element busy, so that a cross-element
+// call that comes back round to it waits instead of re-entering it halfway
+// through, and delivers the calls that waited once the outermost operation
+// ends.
 class ElementTrigger::Scope {
 public:
     explicit Scope(ElementTrigger& e) : e_(e) {
@@ -13,7 +15,9 @@ public:
         open_ = true;
     }
     ~Scope() {
-        if (open_) e_.busy = false;
+        if (!open_) return;
+        e_.busy = false;
+        e_.engine->DeliverDeferred();
     }
     Scope(const Scope&) = delete;
     Scope& operator=(const Scope&) = delete;

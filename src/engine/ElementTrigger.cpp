@@ -17,9 +17,38 @@ Page* ElementTrigger::PageFor(int32_t joyId) const {
     return p >= 0 && p < PageEntries() ? pageOf[static_cast<size_t>(p)] : nullptr;
 }
 
+bool ElementTrigger::ReadOn(const Page& page) const {
+    switch (TriggerClass(code)) {
+        case trigger::kAxisX:
+        case trigger::kAxisY: return page.pairMode[0] == PairOff;
+        case trigger::kAxisRx:
+        case trigger::kAxisRy: return page.pairMode[1] == PairOff;
+        case trigger::kPair0: return page.pairMode[0] != PairOff;
+        case trigger::kPair1: return page.pairMode[1] != PairOff;
+        default: return true;
+    }
+}
+
 bool ElementTrigger::Ready(const PadState& s) const {
     return s.page >= 0 && s.page < PageEntries() && pageOf[static_cast<size_t>(s.page)] &&
-           !bound[static_cast<size_t>(s.page)].empty();
+           !bound[static_cast<size_t>(s.page)].groups[0].empty();
+}
+
+int32_t ElementTrigger::JoyOf(const PadState& s) const {
+    if (s.source >= -1 && s.source <= 3 && padStates[s.source + 1] == &s) return s.source;
+    for (int32_t joyId = -1; joyId <= 3; ++joyId)
+        if (padStates[joyId + 1] == &s) return joyId;
+    return -2;  // a pad state no joystick uses
+}
+
+void ElementTrigger::GrowPages(int page) {
+    const size_t need = static_cast<size_t>(page) + 1;
+    if (pageOf.size() >= need) return;
+    pageOf.resize(need, nullptr);
+    dependents.resize(need);
+    cycleTotalA.resize(need, 0);
+    cycleTotalB.resize(need, 0);
+    bound.resize(need);
 }
 
 bool ElementTrigger::Bind(int page, Page* pageRecord, Function* f) {
@@ -28,16 +57,9 @@ bool ElementTrigger::Bind(int page, Page* pageRecord, Function* f) {
     const uint32_t select = f->fields.modifierSelect;
     if ((select & SelectFirst) && f->link.modifier1Code == 0) return false;
     if ((select & SelectSecond) && f->link.modifier2Code == 0) return false;
-    const size_t need = static_cast<size_t>(page) + 1;
-    if (pageOf.size() < need) {
-        pageOf.resize(need, nullptr);
-        dependents.resize(need);
-        cycleTotalA.resize(need, 0);
-        cycleTotalB.resize(need, 0);
-        bound.resize(need);
-    }
+    GrowPages(page);
     pageOf[static_cast<size_t>(page)] = pageRecord;
-    bound[static_cast<size_t>(page)].push_back(std::make_unique<BoundFunction>(f));
+    for (FunctionList& list : bound[static_cast<size_t>(page)].groups) list.push_back(std::make_unique<BoundFunction>(f));
     LayoutCycles(page);
     return true;
 }
@@ -45,7 +67,9 @@ bool ElementTrigger::Bind(int page, Page* pageRecord, Function* f) {
 void ElementTrigger::AddDependent(int page, ElementTrigger* e) {
     Scope scope(*this);
     if (!scope || page < 0) return;
-    if (dependents.size() < static_cast<size_t>(page) + 1) dependents.resize(static_cast<size_t>(page) + 1);
+    // A modifier button follows page switches to the pages its dependents
+    // are on, even with no function of its own there.
+    GrowPages(page);
     dependents[static_cast<size_t>(page)].push_back(e);
 }
 
@@ -82,7 +106,11 @@ void ElementTrigger::StartPages(int32_t start, const int32_t (&padPage)[4]) {
     for (int i = 0; i < kGroups; ++i) padStates[i] = &ownPadStates[0];
     ownPadStates[0].page = start;
     for (int k = 0; k < 4; ++k) {
-        if (padPage[k] < 0) continue;
+        if (padPage[k] < 0) {
+            // No longer a pad of its own: nothing may tick on its old page.
+            ownPadStates[k + 1].Reset();
+            continue;
+        }
         padStates[k + 1] = &ownPadStates[k + 1];
         ownPadStates[k + 1].page = padPage[k];
     }
@@ -92,22 +120,24 @@ void ElementTrigger::Tick(uint32_t elapsed) {
     Scope scope(*this);
     if (!scope) return;
     for (int i = 0; i < kGroups; ++i) {
-        const PadState& s = ownPadStates[i];
-        if (s.page < 0 || s.page >= PageEntries()) continue;
-        auto& list = bound[static_cast<size_t>(s.page)];
-        for (size_t k = 0; k < list.size(); ++k) {
-            BoundFunction& b = *list[k];
+        PadState& s = ownPadStates[i];
+        if (!Ready(s)) continue;
+        const int32_t joyId = JoyOf(s);
+        if (joyId < -1) continue;
+        // Time first, once per function, then one evaluation for all.
+        bool any = false;
+        for (const auto& bp : ListOf(s)) {
+            BoundFunction& b = *bp;
             if (!b.active) continue;
+            any = true;
             if (b.delayTiming || b.holdTiming1 || b.holdTiming2) {
                 b.delayElapsed += elapsed;
                 b.holdElapsed += elapsed;
             } else {
                 b.holdElapsed = 0;
             }
-            // The joystick ID that triggered it selects this same group.
-            if (b.source >= -1 && b.source <= 3 && padStates[b.source + 1] == &s)
-                Evaluate(b.source, false, false);
         }
+        if (any) Evaluate(joyId, false, false);
     }
 }
 
@@ -124,15 +154,18 @@ void ElementTrigger::ActivatePage(int32_t joyId, int32_t page) {
     ForceRelease(joyId);
     s.page = page;
     s.cycleA = 0;
-    if (!s.saved.active || !Ready(s)) return;
-    // The held element continues on the new page as freshly pressed: one
-    // evaluation covers every function bound there.
-    s.active = s.saved.active;
-    s.source = s.saved.source;
+    // Only an element that is held continues on the new page as freshly
+    // pressed: one that is up (a latch or a hold left running after its
+    // release) starts nothing there, and neither does one that the new
+    // page's events never reach, as they could never release it.
+    const Page* next = pageOf[static_cast<size_t>(page)];
+    if (!s.saved.active || s.saved.releaseEdge || !Ready(s) || !next || !ReadOn(*next)) return;
+    const int32_t source = s.saved.source;
+    if (source < -1 || source > 3 || padStates[source + 1] != &s) return;
     s.value = s.saved.value;
     s.x = s.saved.x;
     s.y = s.saved.y;
     s.pressEdge = 1;
     s.releaseEdge = 0;
-    if (s.source >= -1 && s.source <= 3) Evaluate(s.source, true, false);
+    Evaluate(source, true, false);
 }

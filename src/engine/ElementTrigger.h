@@ -17,12 +17,14 @@ class RunProfile;
 // and the evaluators that turn input values into presses and releases.
 //
 // Every operation runs under the engine lock, which guards all elements (see
-// RunProfile). An operation that reaches an element whose own operation is
-// still on the stack (a page switch or element press that comes back round
-// to its origin) is skipped.
+// RunProfile). A call from another element's operation that reaches this
+// element while an operation of its own is still on the stack (a page switch,
+// element press or modifier change that comes back round) is deferred by the
+// engine and delivered as soon as this element is free again.
 class ElementTrigger {
 public:
     static constexpr int kGroups = 5;  // joystick IDs -1..3
+    using FunctionList = std::vector<std::unique_ptr<BoundFunction>>;
 
     ElementTrigger(RunProfile* engine, TriggerCode code);
     ElementTrigger(const ElementTrigger&) = delete;
@@ -50,18 +52,26 @@ public:
     bool OnButtonState(int32_t joyId, int32_t state, int32_t value);
 
     // Modifier dependencies (called by the modifier element).
-    bool UsesModifier(int32_t joyId, uint32_t modifierCode);
+    bool UsesModifier(int32_t joyId, uint32_t modifierCode) const;
     void SetModifierHeld(int32_t joyId, uint32_t modifierCode, bool held);
 
     // The page record the group of joyId is on, or null (no lock: read by
     // the engine's filters under the engine lock).
     Page* PageFor(int32_t joyId) const;
     int PageEntries() const { return static_cast<int>(pageOf.size()); }
+    // Whether the events reach this element on that page: a stick's axes on
+    // a page that reads it as axes, its directions on one that reads it as a
+    // pair; every other element always.
+    bool ReadOn(const Page& page) const;
+    // An operation of this element is on the stack: calls into it wait.
+    bool Busy() const { return busy; }
 
     // Observation for tests and the engine's own filters.
     const PadState& GroupState(int32_t joyId) const { return *padStates[joyId + 1]; }
-    const std::vector<std::unique_ptr<BoundFunction>>* BoundOn(int page) const {
-        return page >= 0 && page < PageEntries() ? &bound[static_cast<size_t>(page)] : nullptr;
+    // The functions bound on `page` as the group of joyId runs them.
+    const FunctionList* BoundOn(int page, int32_t joyId = -1) const {
+        if (page < 0 || page >= PageEntries() || joyId < -1 || joyId > 3) return nullptr;
+        return &bound[static_cast<size_t>(page)].groups[OwnIndex(*padStates[joyId + 1])];
     }
     int32_t CycleTotalA(int page) const { return cycleTotalA[static_cast<size_t>(page)]; }
     int32_t CycleTotalB(int page) const { return cycleTotalB[static_cast<size_t>(page)]; }
@@ -70,6 +80,13 @@ public:
 
 private:
     class Scope;  // marks the element busy for one operation
+    struct Pass;  // one run of Evaluate
+
+    // Each pad state runs its own copy of a page's functions: two groups on
+    // one page neither share timers nor end each other's output.
+    struct PageBinding {
+        FunctionList groups[kGroups];
+    };
 
     // All of these run inside an open Scope.
     bool Ready(const PadState& s) const;
@@ -79,18 +96,24 @@ private:
         return page >= 0 && page < static_cast<int32_t>(dependents.size()) &&
                !dependents[static_cast<size_t>(page)].empty();
     }
+    void GrowPages(int page);
     void Press(int32_t joyId, PadState& s, int32_t value, bool& consumed);
     void Release(int32_t joyId, PadState& s, int32_t value, bool& consumed);
     void ForceRelease(int32_t joyId);
+    void ForceReleaseState(PadState& s);
     bool CaptureAsModifier(int32_t joyId, bool isEvent, bool forced);
     void LayoutCycles(int page);
     void Evaluate(int32_t joyId, bool isEvent, bool forced);
-    bool EvaluateOne(int32_t joyId, bool isEvent, bool forced, PadState& s, int p, BoundFunction& b,
-                     bool& restart);
+    bool EvaluateOne(Pass& pass, BoundFunction& b);
     bool RunSpecial(int32_t joyId, const Function& f, BoundFunction& b, int& oldStep, int& newStep);
     void SendKeys(const Function& f, BoundFunction& b, int step, int32_t v);
     void SendMouse(const Function& f, BoundFunction& b, int step, int32_t v);
     PadState& StateOf(int32_t joyId) { return *padStates[joyId + 1]; }
+    size_t OwnIndex(const PadState& s) const { return static_cast<size_t>(&s - ownPadStates); }
+    FunctionList& ListOf(const PadState& s) { return bound[static_cast<size_t>(s.page)].groups[OwnIndex(s)]; }
+    // A joystick ID whose group is this pad state: its press's source when
+    // that still selects it.
+    int32_t JoyOf(const PadState& s) const;
 
     // No lock of its own: the engine lock guards everything below.
     bool busy = false;  // an operation of this element is on the stack
@@ -99,7 +122,7 @@ private:
     std::vector<std::vector<ElementTrigger*>> dependents;
     std::vector<int32_t> cycleTotalA;
     std::vector<int32_t> cycleTotalB;
-    std::vector<std::vector<std::unique_ptr<BoundFunction>>> bound;
+    std::vector<PageBinding> bound;
     PadState* padStates[kGroups];
     PadState ownPadStates[kGroups];
 };

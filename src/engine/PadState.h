@@ -15,9 +15,9 @@ struct PadState {
     int32_t value = 0;
     int32_t x = 0, y = 0;       // pairs only
     int32_t page = -1;          // -1 before arming
+    // Page specials of this element that moved the others and have not
+    // ended yet (each function keeps its own step and return page).
     uint8_t pageSwitched = 0;
-    int32_t pageBeforeSwitch = -1;
-    int32_t specialStep = -1;   // the step whose special action runs
     // Copy taken before a page change.
     struct Saved {
         uint8_t active = 0;

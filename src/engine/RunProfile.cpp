@@ -14,6 +14,7 @@ constexpr uint32_t kDirectionClasses[6] = {trigger::kPair0, trigger::kPair1, tri
 
 RunProfile::RunProfile(EngineHost* owner) : owner(owner), worker(this) {
     elements.reserve(112);
+    deferred.reserve(kDeferredReserve);
     for (uint32_t sub = trigger::kPositive; sub <= trigger::kNegative; ++sub)
         for (int c = 0; c < 8; ++c) Add(kAxisClasses[c] | sub, c);
     for (uint32_t sub = trigger::kUp; sub <= trigger::kUpLeft; ++sub)
@@ -159,15 +160,54 @@ void RunProfile::RegisterModifiers(int page, const Function& f, ElementTrigger& 
 }
 
 void RunProfile::SwitchPage(int32_t joyId, int32_t page, ElementTrigger* except) {
-    for (const auto& e : elements)
-        if (e.get() != except) e->ActivatePage(joyId, page);
+    for (const auto& e : elements) {
+        if (e.get() == except) continue;
+        if (e->Busy()) deferred.push_back({Deferred::kPage, e.get(), joyId, page, 0});
+        else e->ActivatePage(joyId, page);
+    }
     if (profile && page >= 0 && static_cast<size_t>(page) < profile->pages.size())
         owner->NotifyPage(profile, profile->pages[static_cast<size_t>(page)].get());
 }
 
 void RunProfile::PressElement(int32_t joyId, uint32_t code, int32_t state, int32_t value) {
-    for (const auto& e : elements)
-        if (e->code == code) e->OnButtonState(joyId, state, value);
+    for (const auto& e : elements) {
+        if (e->code != code) continue;
+        if (!e->Busy()) e->OnButtonState(joyId, state, value);
+        // Presses and releases must arrive; a held update is only a refresh,
+        // and deferring it would let two specials answer each other for ever.
+        else if (state != 3) deferred.push_back({Deferred::kButton, e.get(), joyId, state, value});
+    }
+}
+
+void RunProfile::SetModifierHeld(ElementTrigger& e, int32_t joyId, uint32_t code, bool held) {
+    if (e.Busy()) deferred.push_back({Deferred::kModifier, &e, joyId, static_cast<int32_t>(code), held ? 1 : 0});
+    else e.SetModifierHeld(joyId, code, held);
+}
+
+void RunProfile::DeliverPending() {
+    delivering = true;
+    int delivered = 0;
+    // In order of arrival; an element's calls stay in order because all of
+    // them wait while it is busy.
+    for (size_t i = 0; i < deferred.size();) {
+        if (deferred[i].target->Busy()) {
+            ++i;
+            continue;
+        }
+        if (++delivered > kMaxDeliveries) {
+            deferred.clear();
+            break;
+        }
+        const Deferred d = deferred[i];
+        deferred.erase(deferred.begin() + static_cast<std::ptrdiff_t>(i));
+        switch (d.kind) {
+            case Deferred::kButton: d.target->OnButtonState(d.joyId, d.a, d.b); break;
+            case Deferred::kPage: d.target->ActivatePage(d.joyId, d.a); break;
+            case Deferred::kModifier: d.target->SetModifierHeld(d.joyId, static_cast<uint32_t>(d.a), d.b != 0); break;
+        }
+        i = 0;  // the call may have freed or queued others
+    }
+    delivering = false;
 }
 
 // ---- Engine thread ----------------------------------------------------------

@@ -65,9 +65,16 @@ public:
                int32_t value0, int32_t value1, int32_t value2, int32_t value3);
     void OnButton(int32_t joyId, uint32_t pressedMask, const uint8_t* states, const int32_t* values);
 
-    // Called by elements while they evaluate (engine lock held).
+    // Called by elements while they evaluate (engine lock held). A call
+    // that finds its element busy is deferred until that element is free.
     void SwitchPage(int32_t joyId, int32_t page, ElementTrigger* except);
     void PressElement(int32_t joyId, uint32_t code, int32_t state, int32_t value);
+    void SetModifierHeld(ElementTrigger& e, int32_t joyId, uint32_t code, bool held);
+    // Delivers the deferred calls whose element is free; elements call it
+    // when their outermost operation ends.
+    void DeliverDeferred() {
+        if (!deferred.empty() && !delivering) DeliverPending();
+    }
     EngineHost& Host() { return *owner; }
     Profile* BoundProfile() const { return profile; }
 
@@ -105,7 +112,23 @@ private:
     void OnThreadEvent() { OnTimer(); }
     void OnThreadPeriod() { OnTimer(); }
 
+    // A cross-element call that waits for its element.
+    struct Deferred {
+        enum Kind : uint8_t { kButton, kPage, kModifier } kind;
+        ElementTrigger* target;
+        int32_t joyId;
+        int32_t a;  // button state, page, or modifier code
+        int32_t b;  // button value, or held
+    };
+    // Room for every element's calls at once; beyond it the queue grows,
+    // outside the steady path.
+    static constexpr size_t kDeferredReserve = 256;
+    // Calls that keep calling each other (special presses and page switches
+    // that answer each other) end here rather than running for ever.
+    static constexpr int kMaxDeliveries = 4096;
+
     void Add(uint32_t code, int list);
+    void DeliverPending();
     int32_t SelectStartPages();
     void RegisterModifiers(int page, const Function& f, ElementTrigger& e);
     void DisarmLocked();
@@ -135,4 +158,6 @@ private:
     Clock clock = &timeGetTime;
     std::vector<std::unique_ptr<ElementTrigger>> elements;
     std::vector<ElementTrigger*> classLists[kClassCount];
+    std::vector<Deferred> deferred;
+    bool delivering = false;
 };

@@ -59,7 +59,7 @@ void RunProfile::OnXYZRot(int32_t joyId, int32_t x, int32_t y, int32_t z, int32_
                 // A stick works either as two axes or as a pair on a page.
                 if (c != kZ && c != kRz) {
                     const Page* page = e->PageFor(joyId);
-                    if (!page || !PairOff(*page, c <= kY ? 0 : 1)) continue;
+                    if (!page || !e->ReadOn(*page)) continue;
                 }
                 e->OnAxis(joyId, values[c]);
             }
@@ -78,7 +78,7 @@ void RunProfile::OnPair(int32_t joyId, int32_t x0, int32_t y0, int32_t x1, int32
         for (int pair = 0; pair < 2; ++pair)
             for (ElementTrigger* e : classLists[kPair0 + pair]) {
                 const Page* page = e->PageFor(joyId);
-                if (!page || PairOff(*page, pair)) continue;
+                if (!page || !e->ReadOn(*page)) continue;
                 e->OnStick(joyId, pair == 0, xs[pair], ys[pair], angles[pair], lengths[pair]);
             }
     }

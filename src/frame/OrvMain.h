@@ -82,6 +82,10 @@ public:
     // preview and switches profiles by process binding or to the default
     // profile; OnWindowRect feeds the mouse's centre positioning.
     virtual void OnForeground(std::wstring exePath);
+    // Preview on or off. Setting the output's mode gives up all its actions,
+    // so the engine lets go of what it holds and re-arms: a latched function
+    // must not count as latched once its output is gone. Takes `lock`.
+    void SetOutputPreview(bool on);
     virtual void OnWindowRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
 
     // Virtual slots: the components' notices. The input events arrive on

@@ -10,19 +10,16 @@ void OrvMain::OnForeground(std::wstring exePath) {
     if (!started) return;
     if (exePath == hostPath) {
         // The host previews only while its own main window is in front.
-        preview = GetForegroundWindow() == mainWindow;
-        keyMse.SetPreview(preview);
+        SetOutputPreview(GetForegroundWindow() == mainWindow);
         return;
     }
     for (const std::wstring& name : hostLikePrograms) {
         if (exePath.find(name) != std::wstring::npos) {
-            preview = true;
-            keyMse.SetPreview(true);
+            SetOutputPreview(true);
             return;
         }
     }
-    preview = false;
-    keyMse.SetPreview(false);
+    SetOutputPreview(false);
     if (!watchProcess) return;
     // The host edits bindings and profiles under the lock: walk them under
     // it too, and switch and tell the host before anything can go away.
@@ -45,6 +42,15 @@ void OrvMain::OnForeground(std::wstring exePath) {
         NotifyProfile(profile.get(), exePath);
         return;
     }
+}
+
+void OrvMain::SetOutputPreview(bool on) {
+    LockGuard guard(lock);
+    preview = on;
+    // Paused, the engine is released already and must stay so.
+    if (!paused) runtime.ReleaseAll();
+    keyMse.SetPreview(on);
+    if (!paused) runtime.Rearm();
 }
 
 void OrvMain::OnWindowRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {

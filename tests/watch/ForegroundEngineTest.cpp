@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "config/FunctionOps.h"
 #include "config/ProcessOps.h"
 #include "config/ProfileOps.h"
 #include "watch/EngineObserver.h"
@@ -201,6 +202,37 @@ TEST_F(ForegroundEngine, WithoutWatchingOnlyPreviewChanges) {
     engine.SetWatchProcess(true);
     ASSERT_TRUE(Bring(a));
     EXPECT_EQ(Current(), L"Bound");
+}
+
+// Each front change gives up the output's actions; the engine lets go of a
+// latched function with them, so the next press latches it again instead of
+// only ending a latch whose key is no longer down.
+TEST_F(ForegroundEngine, ALatchTakenAwayByAFrontChangeLatchesAgainOnTheNextPress) {
+    const uint32_t latch = KindKeys | (ModeLatch << 8);
+    ASSERT_EQ(AddFunction(engine, L"Start", L"Start page", FunctionWords{1 * 0x10000u, latch, 0, {'L', 0, 0}, 0, 0, 0}),
+              0);
+    auto tap = [&] {
+        uint8_t states[32] = {2};
+        int32_t values[32] = {1000};
+        engine.OnButton(0, 0, 1, states, values);
+        states[0] = 1;
+        values[0] = 0;
+        engine.OnButton(0, 0, 0, states, values);
+    };
+    ASSERT_TRUE(Bring(a));
+    ASSERT_TRUE(PumpWaitFor([&] { return !engine.keyMse.IsPreview(); }));
+    tap();
+    ASSERT_TRUE(PumpWaitFor([&] { return engine.keyMse.KeyHold('L') == 1; }));
+    ASSERT_TRUE(Bring(*hostMain));
+    ASSERT_TRUE(PumpWaitFor([&] { return engine.keyMse.IsPreview(); }));
+    EXPECT_EQ(engine.keyMse.KeyHold('L'), 0);
+    ASSERT_TRUE(Bring(a));
+    ASSERT_TRUE(PumpWaitFor([&] { return !engine.keyMse.IsPreview(); }));
+    tap();
+    EXPECT_TRUE(PumpWaitFor([&] { return engine.keyMse.KeyHold('L') == 1; }));
+    // Latched: the next tap lets it go.
+    tap();
+    EXPECT_TRUE(PumpWaitFor([&] { return engine.keyMse.KeyHold('L') == 0; }));
 }
 
 TEST_F(ForegroundEngine, TheFrontWindowsRectangleReachesTheMouse) {
