@@ -159,7 +159,7 @@ void ElementTrigger::ActivatePage(int32_t joyId, int32_t page) {
     // release) starts nothing there, and neither does one that the new
     // page's events never reach, as they could never release it.
     const Page* next = pageOf[static_cast<size_t>(page)];
-    if (!s.saved.active || s.saved.releaseEdge || !Ready(s) || !next || !ReadOn(*next)) return;
+    if (engine->Releasing() || !s.saved.active || s.saved.releaseEdge || !Ready(s) || !next || !ReadOn(*next)) return;
     const int32_t source = s.saved.source;
     if (source < -1 || source > 3 || padStates[source + 1] != &s) return;
     s.value = s.saved.value;

@@ -113,7 +113,10 @@ void RunProfile::Rearm() {
 void RunProfile::ReleaseAll() {
     LockGuard guard(lock);
     if (!profile || profile->pages.empty() || !armed) return;
+    releasing = true;
     for (const auto& e : elements) e->ReleaseAllGroups();
+    releasing = false;
+    deferred.clear();
     armed = false;
 }
 
@@ -123,7 +126,10 @@ void RunProfile::Disarm() {
 }
 
 void RunProfile::DisarmLocked() {
+    releasing = true;
     for (const auto& e : elements) e->Clear();
+    releasing = false;
+    deferred.clear();
     // The bindings are gone, and the profile may be destroyed next: a later
     // Rearm must find nothing to re-arm.
     profile = nullptr;

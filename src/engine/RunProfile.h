@@ -76,6 +76,9 @@ public:
         if (!deferred.empty() && !delivering) DeliverPending();
     }
     EngineHost& Host() { return *owner; }
+    // Everything is being let go (ReleaseAll, Disarm): a page switch that
+    // an ending special makes presses nothing on the page it returns to.
+    bool Releasing() const { return releasing; }
     Profile* BoundProfile() const { return profile; }
 
     // The table, for inspection.
@@ -160,4 +163,5 @@ private:
     std::vector<ElementTrigger*> classLists[kClassCount];
     std::vector<Deferred> deferred;
     bool delivering = false;
+    bool releasing = false;
 };

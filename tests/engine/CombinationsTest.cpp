@@ -57,9 +57,12 @@ protected:
 // a light change or by a page switch, it must not tap its key later.
 TEST_F(Combinations, OnReleaseHeldAcrossALightChangeTapsNothingAfterwards) {
     build.AddKeys(build.AddPage(L"main"), kXPlus, Act::Keys().Mode(ModeOnRelease), {"A"});
+    build.AddKeys(build.AddPage(L"pad1", ForPad(1)), kXPlus, Act::Keys().Mode(ModeOnRelease), {"A"});
     ASSERT_TRUE(Load());
-    for (int32_t joyId : {-1, 0}) {
+    // Joystick 1 has a page of its own: its pad state is let go on its own.
+    for (int32_t joyId : {-1, 0, 1}) {
         SCOPED_TRACE(joyId);
+        const int page = joyId == 1 ? 1 : 0;
         X(500, joyId);
         EXPECT_EQ(host.Take(), Log());
         LightChange();
@@ -67,7 +70,7 @@ TEST_F(Combinations, OnReleaseHeldAcrossALightChangeTapsNothingAfterwards) {
         Tick(3);
         X(0, joyId);
         EXPECT_EQ(host.Take(), Log());
-        EXPECT_FALSE((*engine.Find(kXPlus)->BoundOn(0))[0]->active);
+        EXPECT_FALSE((*engine.Find(kXPlus)->BoundOn(page, joyId))[0]->active);
         // A fresh press and release taps it once.
         X(500, joyId);
         X(0, joyId);
@@ -423,6 +426,34 @@ TEST_F(Combinations, AnAxisHeldAcrossASwitchToAPairPageIsNotLeftPressed) {
     X(0);
     ExpectNothingRunning();
     EXPECT_FALSE(engine.Find(kXPlus)->GroupState(0).active);
+}
+
+}  // namespace
+
+namespace {
+
+// Button 2 switches to page 1 while held; button 1, held too, has functions
+// on both pages. Letting go of everything ends button 2's switch, which
+// returns button 1 to page 0: that return must not press it there again.
+TEST_F(Combinations, LettingGoOfEverythingLeavesNothingPressedOnTheReturnPage) {
+    Page& p0 = build.AddPage(L"p0");
+    Page& p1 = build.AddPage(L"p1");
+    build.AddKeys(p0, Button(1), Act::Keys(), {"a"});
+    build.AddKeys(p1, Button(1), Act::Keys(), {"c"});
+    build.AddKeys(p0, Button(2), Act::Keys().Special(SpecialPage, 1), {""}, Links(0, 0, 0, 1));
+    build.Add(p1, Button(2), Inert(), 0, 0);
+    for (bool disarm : {false, true}) {
+        SCOPED_TRACE(disarm ? "disarm" : "release all");
+        ASSERT_TRUE(Load());
+        Press(2);
+        Press(1);
+        EXPECT_EQ(host.Playing(), std::multiset<std::string>({"c"}));
+        if (disarm) engine.Disarm();
+        else engine.ReleaseAll();
+        EXPECT_TRUE(host.Playing().empty());
+        held.clear();
+        engine.Disarm();
+    }
 }
 
 }  // namespace
