@@ -65,6 +65,11 @@ orvane_e2e_test(test_e2e_keys
   LIBS vjoy_driver user32
   LABELS xvfb)
 target_include_directories(test_e2e_keys PRIVATE ${PROJECT_SOURCE_DIR}/include)
+orvane_e2e_test(test_e2e_combinations
+  SOURCES e2e/HostCombinationsTest.cpp
+  LIBS vjoy_driver user32
+  LABELS xvfb)
+target_include_directories(test_e2e_combinations PRIVATE ${PROJECT_SOURCE_DIR}/include)
 
 # A minute of the soak run, as `./orvane soak 60` runs it.
 add_test(NAME test_soak COMMAND orvane_soak 60 WORKING_DIRECTORY ${ORVANE_E2E_DIR})
