@@ -102,6 +102,16 @@ bool ElementTrigger::EvaluateOne(Pass& pass, BoundFunction& b) {
 
     // Press edge and cycle gating.
     if (isEvent && s.pressEdge) {
+        // A latch whose output was taken away (the output gives up its
+        // actions when preview turns on or off) is over: this press starts
+        // the function afresh instead of ending a latch nothing shows.
+        if (b.active && b.latched && b.outputStep != -1 && b.specialStep == -1 &&
+            (f.fields.kind == KindKeys || f.fields.kind == KindMouse) && !engine->Host().HasAction(&b)) {
+            b.active = 0;
+            b.latched = 0;
+            b.unlatchPending = 0;
+            b.source = -1;
+        }
         if (!b.active) {
             if (pc) {
                 if (!Inside(s.cycleA, b.cycleAFirst, b.cycleALast)) return false;

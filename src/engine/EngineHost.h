@@ -17,6 +17,11 @@ public:
                            bool toggle, bool tap, int32_t duty, bool confine, bool centre,
                            uint32_t delayMs, uint32_t periodMs) = 0;
     virtual bool StopAction(const void* owner, bool delayed) = 0;
+    // Whether the output still runs an action of that owner that was not
+    // asked to stop. The output gives up every action when its mode changes
+    // (preview on or off); a latched function asks this before it counts a
+    // press as the end of its latch.
+    virtual bool HasAction(const void* owner) { return owner != nullptr; }
     virtual bool PlayProfileSound(int type) = 0;
     virtual bool LaunchProgram(uint32_t launchCode) = 0;
     virtual void NotifyPage(Profile* profile, Page* page) = 0;

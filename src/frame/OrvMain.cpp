@@ -140,6 +140,7 @@ bool OrvMain::PlayMouse(const void* owner, int32_t speedX, int32_t speedY, const
 }
 
 bool OrvMain::StopAction(const void* owner, bool delayed) { return keyMse.StopAction(owner, delayed); }
+bool OrvMain::HasAction(const void* owner) { return keyMse.HasAction(owner); }
 
 void OrvMain::ReportOutput(const uint8_t* keyList, int32_t keyCount, int32_t speedX, int32_t speedY,
                            int32_t hWheel, int32_t vWheel, int32_t absX, int32_t absY,

@@ -70,6 +70,7 @@ public:
                    int32_t absY, int32_t hWheel, int32_t vWheel, bool repeat, bool toggle, bool tap,
                    int32_t duty, bool confine, bool centre, uint32_t delayMs, uint32_t periodMs) override;
     bool StopAction(const void* owner, bool delayed) override;
+    bool HasAction(const void* owner) override;
 
     // Flag setters of the exports.
     bool SetProfileSound(bool on);
@@ -82,10 +83,6 @@ public:
     // preview and switches profiles by process binding or to the default
     // profile; OnWindowRect feeds the mouse's centre positioning.
     virtual void OnForeground(std::wstring exePath);
-    // Preview on or off. Setting the output's mode gives up all its actions,
-    // so the engine lets go of what it holds and re-arms: a latched function
-    // must not count as latched once its output is gone. Takes `lock`.
-    void SetOutputPreview(bool on);
     virtual void OnWindowRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
 
     // Virtual slots: the components' notices. The input events arrive on

@@ -186,6 +186,13 @@ bool OrvKeyMse::PlayMouse(const void* actionOwner, int32_t speedX, int32_t speed
     return true;
 }
 
+bool OrvKeyMse::HasAction(const void* actionOwner) {
+    LockGuard guard(lock);
+    for (const OutputAction& action : actions)
+        if (action.owner == actionOwner && !action.stopRequested) return true;
+    return false;
+}
+
 bool OrvKeyMse::StopAction(const void* actionOwner, bool delayed) {
     if (!actionOwner) return false;
     LockGuard guard(lock);

@@ -38,6 +38,8 @@ public:
                    bool toggle, bool tap, int32_t duty, bool confine, bool centre, uint32_t delayMs,
                    uint32_t periodMs);
     bool StopAction(const void* owner, bool delayed);
+    // An action of that owner is queued and not asked to stop.
+    bool HasAction(const void* owner);
     void SetPreview(bool on);
     void SetWindowRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
 

@@ -10,16 +10,19 @@ void OrvMain::OnForeground(std::wstring exePath) {
     if (!started) return;
     if (exePath == hostPath) {
         // The host previews only while its own main window is in front.
-        SetOutputPreview(GetForegroundWindow() == mainWindow);
+        preview = GetForegroundWindow() == mainWindow;
+        keyMse.SetPreview(preview);
         return;
     }
     for (const std::wstring& name : hostLikePrograms) {
         if (exePath.find(name) != std::wstring::npos) {
-            SetOutputPreview(true);
+            preview = true;
+            keyMse.SetPreview(true);
             return;
         }
     }
-    SetOutputPreview(false);
+    preview = false;
+    keyMse.SetPreview(false);
     if (!watchProcess) return;
     // The host edits bindings and profiles under the lock: walk them under
     // it too, and switch and tell the host before anything can go away.
@@ -42,15 +45,6 @@ void OrvMain::OnForeground(std::wstring exePath) {
         NotifyProfile(profile.get(), exePath);
         return;
     }
-}
-
-void OrvMain::SetOutputPreview(bool on) {
-    LockGuard guard(lock);
-    preview = on;
-    // Paused, the engine is released already and must stay so.
-    if (!paused) runtime.ReleaseAll();
-    keyMse.SetPreview(on);
-    if (!paused) runtime.Rearm();
 }
 
 void OrvMain::OnWindowRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {

@@ -457,3 +457,26 @@ TEST_F(Combinations, LettingGoOfEverythingLeavesNothingPressedOnTheReturnPage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The output gives up every action when preview turns on or off. A latch
+// whose key went that way is over: the next press latches it again.
+TEST_F(Combinations, ALatchWhoseOutputWasTakenAwayLatchesAgainOnTheNextPress) {
+    build.AddKeys(build.AddPage(L"main"), Button(1), Act::Keys().Mode(ModeLatch), {"L"});
+    ASSERT_TRUE(Load());
+    Press(1);
+    Release(1);
+    EXPECT_EQ(Outputs(), Log({"keys L"}));
+    host.playing.clear();  // what the output's change of mode does
+    Press(1);
+    Release(1);
+    EXPECT_EQ(Outputs(), Log({"keys L"}));
+    EXPECT_EQ(host.Playing(), std::multiset<std::string>({"L"}));
+    Press(1);
+    Release(1);
+    EXPECT_EQ(Outputs(), Log({"stop L"}));
+    ExpectNothingRunning();
+}
+
+}  // namespace

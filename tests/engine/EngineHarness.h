@@ -147,6 +147,7 @@ public:
         if (it != playing.end()) playing.erase(it);
         return true;
     }
+    bool HasAction(const void* owner) override { return playing.count(owner) != 0; }
     bool PlayProfileSound(int type) override {
         sounds.push_back(type);
         return true;
