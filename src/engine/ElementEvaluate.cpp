@@ -365,8 +365,11 @@ bool ElementTrigger::EvaluateOne(Pass& pass, BoundFunction& b) {
     // Bookkeeping.
     if (b.step == -1) {
         if (b.outputStep != -1) {
+            // Finished: nothing of a latch outlives it (a forced release may
+            // end it between the press and the release that would unlatch).
             b.active = 0;
             b.latched = 0;
+            b.unlatchPending = 0;
             b.source = -1;
             b.lastValue = 0;
         }

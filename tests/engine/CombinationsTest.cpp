@@ -480,3 +480,27 @@ TEST_F(Combinations, ALatchWhoseOutputWasTakenAwayLatchesAgainOnTheNextPress) {
 }
 
 }  // namespace
+
+namespace {
+
+// A latched function pressed again (its release would end the latch) and
+// let go by a light change before that release: the next press latches it
+// again.
+TEST_F(Combinations, ALatchEndedByALightChangeBeforeItsUnlatchingReleaseLatchesAgain) {
+    build.AddKeys(build.AddPage(L"main"), Button(1), Act::Keys().Mode(ModeLatch), {"L"});
+    ASSERT_TRUE(Load());
+    Press(1);
+    Release(1);
+    Press(1);
+    LightChange();
+    EXPECT_EQ(Outputs(), Log({"keys L", "stop L"}));
+    Press(1);
+    Release(1);
+    EXPECT_EQ(Outputs(), Log({"keys L"}));
+    Press(1);
+    Release(1);
+    EXPECT_EQ(Outputs(), Log({"stop L"}));
+    ExpectNothingRunning();
+}
+
+}  // namespace
