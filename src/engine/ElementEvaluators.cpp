@@ -229,9 +229,12 @@ bool ElementTrigger::CaptureAsModifier(int32_t joyId, bool isEvent, bool forced)
     if (!s.active) {
         // Only a press is taken as a modifier, never a forced release.
         if (!isEvent || !s.pressEdge || !deps || deps->empty()) return false;
+        // A dependent busy further up the stack is what pressed this button
+        // (a special of its own): taken as its modifier, the press would
+        // change the step that made it, and the two would chase each other.
         bool used = false;
         for (ElementTrigger* e : *deps)
-            if (e->UsesModifier(joyId, code)) used = true;
+            if (!e->Busy() && e->UsesModifier(joyId, code)) used = true;
         if (!used) return false;
         s.active = 1;
         s.source = joyId;

@@ -1,4 +1,6 @@
 #pragma once
+#include <exception>
+
 #include "engine/ElementTrigger.h"
 #include "engine/RunProfile.h"
 
@@ -14,10 +16,12 @@ public:
         e_.busy = true;
         open_ = true;
     }
-    ~Scope() {
+    // May pass on what a delivered call throws (a test's host may throw to
+    // stop a runaway step); none is started while one is already under way.
+    ~Scope() noexcept(false) {
         if (!open_) return;
         e_.busy = false;
-        e_.engine->DeliverDeferred();
+        if (std::uncaught_exceptions() == 0) e_.engine->DeliverDeferred();
     }
     Scope(const Scope&) = delete;
     Scope& operator=(const Scope&) = delete;

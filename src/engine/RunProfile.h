@@ -128,7 +128,7 @@ private:
     static constexpr size_t kDeferredReserve = 256;
     // Calls that keep calling each other (special presses and page switches
     // that answer each other) end here rather than running for ever.
-    static constexpr int kMaxDeliveries = 4096;
+    static constexpr int kMaxDeliveries = 512;
 
     void Add(uint32_t code, int list);
     void DeliverPending();

@@ -335,24 +335,27 @@ TEST_F(Combinations, APageSwitchDoesNotPressAnElementThatIsUp) {
 }
 
 // Button 1 gives A, or B while button 3 is held, and a special of its own
-// presses button 3: the modifier's press and release reach button 1 although
-// they come from inside button 1's own evaluation.
+// presses button 3. That press is not taken as button 1's modifier (it would
+// change the step that made it); the player's own press of button 3 is, and
+// its release reaches button 1 although it comes from inside button 1's own
+// evaluation.
 TEST_F(Combinations, AModifierPressedByASpecialReachesItsDependent) {
     Page& page = build.AddPage(L"main");
     build.AddKeys(page, Button(1), Act::Keys().Modifier(SelectFirst), {"A", "B"}, Links(3));
     build.AddKeys(page, Button(1), Act::Keys().Special(SpecialPress, 1), {""}, Links(0, 0, 3));
     ASSERT_TRUE(Load());
     Press(1);
-    EXPECT_EQ(Started(), std::vector<std::string>({"A", "B"}));
+    EXPECT_EQ(Started(), std::vector<std::string>({"A"}));
     Release(1);
     ExpectNothingRunning();
     Press(1);
     Press(3);
+    EXPECT_EQ(Started(), std::vector<std::string>({"A", "B"}));
     Release(1);
     Release(3);
     host.Take();
     Press(1);
-    EXPECT_EQ(Started(), std::vector<std::string>({"A", "B"}));
+    EXPECT_EQ(Started(), std::vector<std::string>({"A"}));
     Release(1);
     ExpectNothingRunning();
     EXPECT_FALSE((*engine.Find(Button(1))->BoundOn(0))[0]->modifier1Held);
@@ -500,6 +503,35 @@ TEST_F(Combinations, ALatchEndedByALightChangeBeforeItsUnlatchingReleaseLatchesA
     Press(1);
     Release(1);
     EXPECT_EQ(Outputs(), Log({"stop L"}));
+    ExpectNothingRunning();
+}
+
+}  // namespace
+
+namespace {
+
+// Step 0 of button 1 presses button 2, one of its own modifiers, and the
+// modifiers choose its step: taken as a modifier, that press would move the
+// step off 0, which lets button 2 go, which moves the step back to 0, and so
+// on for ever. Held, button 1 settles.
+TEST_F(Combinations, ASpecialThatPressesItsOwnModifierSettles) {
+    build.AddKeys(build.AddPage(L"main"), Button(1),
+                  Act::Keys()
+                      .Threshold(SelectFirst)
+                      .Modifier(SelectFirst | SelectSecond)
+                      .Cycle(SelectFirst | SelectSecond)
+                      .Special(SpecialPress, 1),
+                  {"N", "K", "X"}, Links(2, 3, 2));
+    ASSERT_TRUE(Load());
+    Press(1);
+    Release(1);
+    Press(1);
+    host.Take();
+    Buttons({{3, 1}});  // button 1 held, button 3 let go (never pressed)
+    Hold();
+    Tick(3);
+    EXPECT_LT(host.Take().size(), 10u);
+    Release(1);
     ExpectNothingRunning();
 }
 
