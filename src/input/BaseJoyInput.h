@@ -94,6 +94,15 @@ private:
     JoyDevice* JoystickAt(int index);
     // Formatted trace hook of the discovery steps: deliberately silent.
     void TraceFormat(const wchar_t* /*format*/, ...) const {}
+    // A failure worth knowing about: to Trace and to the library's log.
+    void TraceFailure(const wchar_t* format, ...);
+    // What the axis enumeration configures, and for the failure traces.
+    struct AxisSetup {
+        BaseJoyInput* self;
+        IDirectInputDevice8W* device;
+        int n;
+        const wchar_t* name;
+    };
 
     bool ReadDirectInput(JoyDevice& joy, const RampStep& ramp);
     bool ReadXInput(JoyDevice& joy, const RampStep& ramp);

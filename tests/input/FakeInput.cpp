@@ -52,7 +52,11 @@ public:
         }
         int n = static_cast<int>(s_->properties.size());
         s_->properties.push_back(p);
-        return n == s_->failPropertyAt ? DIERR_INVALIDPARAM : DI_OK;
+        const int axis = static_cast<int>(DIDFT_GETINSTANCE(header->dwObj));
+        if (axis == s_->refuseAxis) return DIERR_UNSUPPORTED;
+        if (n == s_->failPropertyAt) return DIERR_INVALIDPARAM;
+        if (&which == &DIPROP_RANGE && axis < 8) s_->rangeSet[axis] = true;
+        return DI_OK;
     }
     HRESULT STDMETHODCALLTYPE Acquire() override {
         ++s_->acquireCalls;
@@ -71,7 +75,12 @@ public:
         s_->stateSize = size;
         if (FAILED(s_->getDeviceState)) return s_->getDeviceState;
         if (size != sizeof(DIJOYSTATE)) return DIERR_INVALIDPARAM;
-        std::memcpy(data, &s_->state, sizeof(DIJOYSTATE));
+        DIJOYSTATE out = s_->state;
+        LONG* axes[8] = {&out.lX, &out.lY, &out.lZ, &out.lRx, &out.lRy, &out.lRz, &out.rglSlider[0],
+                         &out.rglSlider[1]};
+        for (int i = 0; i < 8 && i < s_->axisObjects; ++i)
+            if (!s_->rangeSet[i]) *axes[i] = MulDiv(*axes[i] + 255, 65535, 510);
+        std::memcpy(data, &out, sizeof(DIJOYSTATE));
         return DI_OK;
     }
     HRESULT STDMETHODCALLTYPE GetDeviceData(DWORD, LPDIDEVICEOBJECTDATA, LPDWORD, DWORD) override { return E_NOTIMPL; }

@@ -24,6 +24,11 @@ struct DeviceScript {
     int acquireLost = 0;
     int axisObjects = 3;          // axes handed to the enumeration callback
     int failPropertyAt = -1;      // the n-th SetProperty call fails
+    int refuseAxis = -1;          // every property of this axis is refused
+    // Axes whose range was set. An enumerated axis without one reads in
+    // DirectInput's default range 0..65535 (the state is scripted in
+    // -255..255), as a real device does.
+    bool rangeSet[8] = {};
     DIJOYSTATE state{};
 
     struct Property {
