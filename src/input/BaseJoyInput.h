@@ -26,6 +26,9 @@ public:
     static constexpr uint32_t kPollPeriodMs = 15;
     // A held button or hat is reported again after this long.
     static constexpr uint32_t kRepeatMs = 250;
+    // A controller whose reads fail longer than this has let go of
+    // everything; a shorter failure is a glitch and changes nothing.
+    static constexpr uint32_t kReadGraceMs = 250;
 
     explicit BaseJoyInput(const JoySystem& system = JoySystem::Default());
     virtual ~BaseJoyInput();

@@ -64,6 +64,8 @@ public:
             --s_->acquireLost;
             return DIERR_INPUTLOST;
         }
+        if (s_->unplugged) return DIERR_UNPLUGGED;
+        s_->acquired = true;
         return DI_OK;
     }
     HRESULT STDMETHODCALLTYPE Unacquire() override {
@@ -73,6 +75,7 @@ public:
     HRESULT STDMETHODCALLTYPE GetDeviceState(DWORD size, LPVOID data) override {
         ++s_->stateReads;
         s_->stateSize = size;
+        if (HRESULT lost = Acquisition(); FAILED(lost)) return lost;
         if (FAILED(s_->getDeviceState)) return s_->getDeviceState;
         if (size != sizeof(DIJOYSTATE)) return DIERR_INVALIDPARAM;
         DIJOYSTATE out = s_->state;
@@ -111,6 +114,7 @@ public:
     HRESULT STDMETHODCALLTYPE Escape(LPDIEFFESCAPE) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Poll() override {
         ++s_->pollCalls;
+        if (HRESULT lost = Acquisition(); FAILED(lost)) return lost;
         return s_->poll;
     }
     HRESULT STDMETHODCALLTYPE SendDeviceData(DWORD, LPCDIDEVICEOBJECTDATA, LPDWORD, DWORD) override { return E_NOTIMPL; }
@@ -123,6 +127,13 @@ public:
     HRESULT STDMETHODCALLTYPE GetImageInfo(LPDIDEVICEIMAGEINFOHEADERW) override { return E_NOTIMPL; }
 
 private:
+    HRESULT Acquisition() {
+        if (s_->unplugged && s_->acquired) {
+            s_->acquired = false;
+            return DIERR_INPUTLOST;
+        }
+        return s_->acquired ? DI_OK : DIERR_NOTACQUIRED;
+    }
     DeviceScript* s_;
 };
 
