@@ -68,9 +68,11 @@ protected:
 }  // namespace
 
 TEST_F(DeviceFailure, AFailingControllerLetsGoAfterTheGraceAndTheOtherWorks) {
+    // The clock moves one step per poll throughout, so the pump never has
+    // polls to catch up on and the failure's length is known to the step.
     a->script.state.rgbButtons[2] = 0x80;
     b->script.state.rgbButtons[3] = 0x80;
-    ASSERT_TRUE(Polled(a->script));
+    ASSERT_TRUE(PollOnce(a->script));
     ASSERT_TRUE(WaitFor([&] { return Hold(kKeyA) == 1 && Hold(kKeyB) == 1; }));
 
     // A fails, and meanwhile its button is let go.
