@@ -63,6 +63,7 @@ void ReleaseSounds(OrvMain& main) {
     LockGuard guard(main.soundLock);
     StopPlaybackLocked(main);
     for (auto& image : main.soundImages) image.reset();
+    for (auto& path : main.soundPaths) path.clear();
 }
 
 bool PlayProfileSound(OrvMain& main, int type) {

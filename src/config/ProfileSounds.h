@@ -16,7 +16,8 @@ OrvMain::SoundImage ReadWholeFile(const std::wstring& path);
 
 // Replaces the four images with the files' contents and records the paths.
 void LoadSounds(OrvMain& main, const std::wstring (&paths)[kImageCount]);
-// Stops playback, then frees the images (the paths stay).
+// Stops playback, then frees the images and forgets their paths, so the
+// next activation reads the files again even when the paths are the same.
 void ReleaseSounds(OrvMain& main);
 // Plays the image of type 2..5 when loaded; any other type stops playback.
 bool PlayProfileSound(OrvMain& main, int type);

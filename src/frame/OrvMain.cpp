@@ -76,7 +76,8 @@ bool OrvMain::Begin() {
     if (!StartJoystick()) return false;
     started = true;
     // The watcher's first looks came before `started` and were dropped:
-    // report the window in front now, or preview would hold until it changes.
+    // report the window in front and its rectangle now, or preview would
+    // hold and centring would use an empty rectangle until they change.
     watch.Forget();
     watch.Wake();
     return true;

@@ -1,11 +1,14 @@
 #include "input/BaseJoyInput.h"
 
 #include <cmath>
+#include <cstdarg>
 #include <cstring>
 #include <cwchar>
 #include <new>
 
+#include "frame/Library.h"
 #include "input/XInputCache.h"
+#include "log/BaseLog.h"
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
@@ -134,8 +137,9 @@ void BaseJoyInput::OpenEntry(JoyDeviceInfo& info, int n, int& nextXIndex) {
         ok = false;
     } else {
         info.caps.dwSize = sizeof(DIDEVCAPS);
+        AxisSetup setup{this, device, n, name};
         if (FAILED(device->GetCapabilities(&info.caps)) ||
-            FAILED(device->EnumObjects(&BaseJoyInput::EnumAxisCallback, device, DIDFT_AXIS))) {
+            FAILED(device->EnumObjects(&BaseJoyInput::EnumAxisCallback, &setup, DIDFT_AXIS))) {
             TraceFormat(L"DI%d: %s cannot get capalilities\n", n, name);
             ok = false;
         }
@@ -198,8 +202,18 @@ BOOL CALLBACK BaseJoyInput::EnumDeviceCallback(const DIDEVICEINSTANCEW* instance
 }
 
 BOOL CALLBACK BaseJoyInput::EnumAxisCallback(const DIDEVICEOBJECTINSTANCEW* object, void* context) {
-    auto* device = static_cast<IDirectInputDevice8W*>(context);
-    if (!object || !device) return DIENUM_STOP;
+    auto* setup = static_cast<AxisSetup*>(context);
+    if (!object || !setup) return DIENUM_STOP;
+    IDirectInputDevice8W* device = setup->device;
+    const unsigned axis = DIDFT_GETINSTANCE(object->dwType);
+    // Every property of every axis is tried: an axis left in the default
+    // range reads as deflected for ever, so one refusal must not end the
+    // enumeration for the axes after it.
+    auto check = [&](HRESULT hr, const wchar_t* property) {
+        if (FAILED(hr))
+            setup->self->TraceFailure(L"DI%d: %s axis %u: SetProperty(%s) failed (0x%08lX)\r\n", setup->n,
+                                      setup->name, axis, property, static_cast<unsigned long>(hr));
+    };
     DIPROPRANGE range{};
     range.diph.dwSize = sizeof(DIPROPRANGE);
     range.diph.dwHeaderSize = sizeof(DIPROPHEADER);
@@ -207,17 +221,29 @@ BOOL CALLBACK BaseJoyInput::EnumAxisCallback(const DIDEVICEOBJECTINSTANCEW* obje
     range.diph.dwHow = DIPH_BYID;
     range.lMin = -255;
     range.lMax = 255;
-    if (FAILED(device->SetProperty(DIPROP_RANGE, &range.diph))) return DIENUM_STOP;
+    check(device->SetProperty(DIPROP_RANGE, &range.diph), L"DIPROP_RANGE");
     DIPROPDWORD value{};
     value.diph.dwSize = sizeof(DIPROPDWORD);
     value.diph.dwHeaderSize = sizeof(DIPROPHEADER);
     value.diph.dwObj = object->dwType;
     value.diph.dwHow = DIPH_BYID;
     value.dwData = 0;
-    if (FAILED(device->SetProperty(DIPROP_DEADZONE, &value.diph))) return DIENUM_STOP;
+    check(device->SetProperty(DIPROP_DEADZONE, &value.diph), L"DIPROP_DEADZONE");
     value.dwData = 10000;
-    if (FAILED(device->SetProperty(DIPROP_SATURATION, &value.diph))) return DIENUM_STOP;
+    check(device->SetProperty(DIPROP_SATURATION, &value.diph), L"DIPROP_SATURATION");
     return DIENUM_CONTINUE;
+}
+
+void BaseJoyInput::TraceFailure(const wchar_t* format, ...) {
+    wchar_t text[512];
+    va_list args;
+    va_start(args, format);
+    int n = _vsnwprintf(text, sizeof(text) / sizeof(text[0]) - 1, format, args);
+    va_end(args);
+    text[n < 0 ? sizeof(text) / sizeof(text[0]) - 1 : n] = L'\0';
+    Trace(text);
+    // The log is where a user's report finds it.
+    if (BaseLog* log = LibraryLog()) log->Write(L"%s", text);
 }
 
 void BaseJoyInput::CloseDevices() {

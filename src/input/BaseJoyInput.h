@@ -26,6 +26,9 @@ public:
     static constexpr uint32_t kPollPeriodMs = 15;
     // A held button or hat is reported again after this long.
     static constexpr uint32_t kRepeatMs = 250;
+    // A controller whose reads fail longer than this has let go of
+    // everything; a shorter failure is a glitch and changes nothing.
+    static constexpr uint32_t kReadGraceMs = 250;
 
     explicit BaseJoyInput(const JoySystem& system = JoySystem::Default());
     virtual ~BaseJoyInput();
@@ -94,6 +97,15 @@ private:
     JoyDevice* JoystickAt(int index);
     // Formatted trace hook of the discovery steps: deliberately silent.
     void TraceFormat(const wchar_t* /*format*/, ...) const {}
+    // A failure worth knowing about: to Trace and to the library's log.
+    void TraceFailure(const wchar_t* format, ...);
+    // What the axis enumeration configures, and for the failure traces.
+    struct AxisSetup {
+        BaseJoyInput* self;
+        IDirectInputDevice8W* device;
+        int n;
+        const wchar_t* name;
+    };
 
     bool ReadDirectInput(JoyDevice& joy, const RampStep& ramp);
     bool ReadXInput(JoyDevice& joy, const RampStep& ramp);

@@ -74,6 +74,9 @@ struct JoyDevice {
     int32_t inputValues[64] = {};
     // Input slots: pair 0 x, pair 1 x, pair 0 y, pair 1 y.
     int32_t pairSources[4] = {slot::kDefaultPair0X, slot::kDefaultPair1X, slot::kDefaultPair0Y, 0};
+    // Reads have failed since `failingSince` (the first failed poll).
+    uint8_t readFailing = 0;
+    uint32_t failingSince = 0;
 
     JoyDevice() { ResetSourceMap(); }
     void ResetSourceMap() {

@@ -1,6 +1,7 @@
 // The 15 ms poll: device reads, the logical stage, change detection and the
 // input events.
 #include <algorithm>
+#include <iterator>
 
 #include "frame/ElapsedMs.h"
 #include "input/BaseJoyInput.h"
@@ -32,6 +33,11 @@ constexpr int kUnmappedXInputSlots[] = {43, 44, 45, 46, 47};
 void SplitAxis(int32_t* values, int positiveSlot, int negativeSlot, int32_t a) {
     values[positiveSlot] = a > 0 ? a : 0;
     values[negativeSlot] = a < 0 ? -a : 0;
+}
+
+HRESULT ReadDeviceState(IDirectInputDevice8W& device, DIJOYSTATE& state) {
+    HRESULT hr = device.Poll();
+    return FAILED(hr) ? hr : device.GetDeviceState(sizeof(state), &state);
 }
 
 // What one joystick raises after its poll, copied out of its record so the
@@ -79,9 +85,14 @@ void BaseJoyInput::Tick() {
 }
 
 bool BaseJoyInput::ReadDirectInput(JoyDevice& joy, const RampStep& ramp) {
-    if (!joy.device || FAILED(joy.device->Poll())) return false;
+    if (!joy.device) return false;
     DIJOYSTATE state;
-    if (FAILED(joy.device->GetDeviceState(sizeof(state), &state))) return false;
+    HRESULT hr = ReadDeviceState(*joy.device.Get(), state);
+    // A device that lost its acquisition (a pad that dropped out comes back
+    // unacquired) reads nothing until it is acquired again.
+    if ((hr == DIERR_INPUTLOST || hr == DIERR_NOTACQUIRED) && SUCCEEDED(joy.device->Acquire()))
+        hr = ReadDeviceState(*joy.device.Get(), state);
+    if (FAILED(hr)) return false;
     const LONG axes[slot::kAxisCount] = {state.lX,  state.lY,  state.lZ,           state.lRx,
                                          state.lRy, state.lRz, state.rglSlider[0], state.rglSlider[1]};
     int32_t* v = joy.inputValues;
@@ -128,7 +139,20 @@ void BaseJoyInput::PollDevices() {
     for (size_t i = 0; i < joysticks.size() && running; ++i) {
         JoyDevice& joy = joysticks[i];
         bool read = joy.xIndex < 0 ? ReadDirectInput(joy, ramp) : ReadXInput(joy, ramp);
-        if (read) PollJoystick(joy, now, elapsed);
+        if (read) {
+            joy.readFailing = 0;
+            PollJoystick(joy, now, elapsed);
+        } else if (!joy.readFailing) {
+            // A glitch so far: its last values stand.
+            joy.readFailing = 1;
+            joy.failingSince = now;
+        } else if (ElapsedMs(now, joy.failingSince) > kReadGraceMs) {
+            // Gone for longer: the player may have let go meanwhile, so it
+            // counts as at rest (its presses released through the usual
+            // events) until it reads again.
+            std::fill(std::begin(joy.inputValues), std::end(joy.inputValues), 0);
+            PollJoystick(joy, now, elapsed);
+        }
     }
 }
 

@@ -8,7 +8,9 @@ constexpr int kSwitchSound = 2;  // the profile's first sound image
 
 void OrvMain::OnForeground(std::wstring exePath) {
     if (!started) return;
-    if (exePath == hostPath) {
+    // An empty path is a process nobody could open, and an empty host path
+    // one without a device form (a network share): neither is the host.
+    if (!exePath.empty() && exePath == hostPath) {
         // The host previews only while its own main window is in front.
         preview = GetForegroundWindow() == mainWindow;
         keyMse.SetPreview(preview);

@@ -13,6 +13,8 @@ void WatchForeground::Forget() {
     LockGuard guard(lock_);
     lastWindow_ = nullptr;
     lastPath_.clear();
+    lastRect_[0] = lastRect_[1] = -kUnreadable;
+    lastRect_[2] = lastRect_[3] = kUnreadable;
 }
 
 void WatchForeground::ReportRect() {

@@ -22,8 +22,8 @@ public:
     // One look at the foreground window; the worker runs it on every wake-up
     // and period.
     void CheckForeground();
-    // Forgets the last window and path, so the next look reports the
-    // foreground again even when it has not changed.
+    // Forgets the last window, path and rectangle, so the next look reports
+    // the foreground and its rectangle again even when neither has changed.
     void Forget();
 
 protected:

@@ -184,3 +184,24 @@ TEST_F(ProfileSounds, NothingLoadedWhilePaused) {
     EXPECT_TRUE(main.Resume());
     EXPECT_EQ(Image(main, 0), "RIFF-0");
 }
+
+TEST_F(ProfileSounds, TheSameProfileSoundsAgainAfterEnd) {
+    // End and a new start (API_UpdateOrv does both) bring the same profile
+    // back with the same paths: its sounds must be read again.
+    for (int session = 0; session < 2; ++session) {
+        SCOPED_TRACE(session);
+        ASSERT_EQ(AddProfile(main, L"A", Settings(paths[0])), 0);
+        ASSERT_EQ(AddPage(main, L"A", L"main", PageWords{}), 0);  // loadable
+        ASSERT_TRUE(SetProfile(main, L"A"));
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(Image(main, i), "RIFF-" + std::to_string(i));
+            g_played.clear();
+            EXPECT_TRUE(main.PlayProfileSound(2 + i));
+            ASSERT_EQ(g_played.size(), 1u) << "the sound is silent";
+            EXPECT_EQ(g_played[0].flags, kAsyncMemory);
+        }
+        ASSERT_TRUE(main.End());
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(Image(main, i), "<null>");
+    }
+}

@@ -108,7 +108,10 @@ protected:
     void TearDown() override {
         if (host && host->API_EndOrv) host->API_EndOrv();
         host.reset();
-        if (driver.IsOpen()) driver.Centre(0);
+        if (driver.IsOpen()) {
+            driver.Centre(0);
+            driver.SetPlugged(0, true);
+        }
         target.Close(HasFailure());
     }
     // A button chord and a stick as a four-way pair, through the exports.
@@ -241,4 +244,35 @@ TEST_F(HostKeys, InPreviewThePressReachesOnActionAndNothingIsInjected) {
         EXPECT_FALSE(target.HasKey("keyup", vk, from));
     }
     EXPECT_EQ(GetForegroundWindow(), window.Window()) << "preview held throughout";
+}
+
+// A pad that drops out while its button holds the chord (a wireless pad out
+// of range): the player lets go meanwhile, so the keys go up once its reads
+// have failed for longer than a glitch; it comes back unacquired, and the
+// engine acquires it again and follows its button.
+TEST_F(HostKeys, AControllerThatDropsOutLetsItsKeysGoAndIsReadAgainWhenBack) {
+    ASSERT_TRUE(driver.SetButton(0, kChordButton, true));
+    for (uint8_t vk : kChord) ASSERT_TRUE(WaitFor([&] { return KeyLine("keydown", vk, 0); }));
+    size_t from = target.LineCount();
+    const DWORD dropped = GetTickCount();
+    ASSERT_TRUE(driver.SetPlugged(0, false));
+    ASSERT_TRUE(driver.SetButton(0, kChordButton, false));  // let go while away
+    for (uint8_t vk : kChord) {
+        SCOPED_TRACE(vk);
+        EXPECT_TRUE(WaitFor([&] { return KeyLine("keyup", vk, from); })) << "held while the pad is away";
+    }
+    EXPECT_GE(GetTickCount() - dropped, 240u) << "let go within the grace period";
+    EXPECT_TRUE(NothingHeld(target));
+
+    // Back, unacquired, with the button pressed again.
+    from = target.LineCount();
+    ASSERT_TRUE(driver.SetButton(0, kChordButton, true));
+    ASSERT_TRUE(driver.SetPlugged(0, true));
+    for (uint8_t vk : kChord) {
+        SCOPED_TRACE(vk);
+        EXPECT_TRUE(WaitFor([&] { return KeyLine("keydown", vk, from); })) << "the pad was not read again";
+    }
+    ASSERT_TRUE(driver.SetButton(0, kChordButton, false));
+    for (uint8_t vk : kChord) EXPECT_TRUE(WaitFor([&] { return KeyLine("keyup", vk, from); }));
+    EXPECT_TRUE(WaitFor([&] { return NothingHeld(target); }));
 }

@@ -280,3 +280,32 @@ TEST_F(VJoyDll, AControllerTheDriverRemovesIsLostUntilItReturns) {
     ASSERT_EQ(second->Acquire(), DI_OK);
     EXPECT_EQ(second->GetDeviceState(sizeof s, &s), DI_OK);
 }
+
+TEST_F(VJoyDll, AControllerThatDropsOutComesBackUnacquiredWhileTheOthersRead) {
+    ASSERT_TRUE(driver.SetDeviceCount(2));
+    std::vector<DIDEVICEINSTANCEW> found = Enumerate(DI8DEVCLASS_GAMECTRL);
+    ASSERT_EQ(found.size(), 2u);
+    Com<IDirectInputDevice8W> pads[2];
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(input->CreateDevice(found[i].guidInstance, &pads[i].p, nullptr), DI_OK);
+        ASSERT_EQ(pads[i]->SetDataFormat(&c_dfDIJoystick), DI_OK);
+        ASSERT_EQ(pads[i]->Acquire(), DI_OK);
+    }
+    ASSERT_TRUE(driver.SetButton(0, 1, true));
+    ASSERT_TRUE(driver.SetPlugged(0, false));
+    DIJOYSTATE s;
+    EXPECT_EQ(pads[0]->Poll(), DIERR_INPUTLOST);
+    EXPECT_EQ(pads[0]->Poll(), DIERR_NOTACQUIRED);
+    EXPECT_EQ(pads[0]->Acquire(), DIERR_UNPLUGGED);
+    EXPECT_EQ(pads[1]->Poll(), DI_OK);
+    EXPECT_EQ(pads[1]->GetDeviceState(sizeof s, &s), DI_OK);
+    EXPECT_EQ(Enumerate(DI8DEVCLASS_GAMECTRL).size(), 1u) << "not enumerated while away";
+    ASSERT_TRUE(driver.SetPlugged(0, true));
+    // Back, but unacquired until asked.
+    EXPECT_EQ(pads[0]->Poll(), DIERR_NOTACQUIRED);
+    EXPECT_EQ(pads[0]->GetDeviceState(sizeof s, &s), DIERR_NOTACQUIRED);
+    ASSERT_EQ(pads[0]->Acquire(), DI_OK);
+    ASSERT_EQ(pads[0]->GetDeviceState(sizeof s, &s), DI_OK);
+    EXPECT_EQ(s.rgbButtons[0], 0x80) << "its state stayed";
+    EXPECT_EQ(Enumerate(DI8DEVCLASS_GAMECTRL).size(), 2u);
+}

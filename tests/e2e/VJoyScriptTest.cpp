@@ -43,6 +43,7 @@ TEST(VJoyScript, EachChangeParsesToItsKindDeviceIndexAndValue) {
          {{VJoyChange::kAxis, 0, 0, 1}, {VJoyChange::kAxis, 2, 0, 2}, {VJoyChange::kButton, 2, 4, 1},
           {VJoyChange::kCentre, 2, 0, 0}}},
         {"  t=7   rx=-20   # trailing comment", 7, {{VJoyChange::kAxis, 0, 3, -20}}},
+        {"t=8 dev=1 unplug dev=0 plug", 8, {{VJoyChange::kPlug, 1, 0, 0}, {VJoyChange::kPlug, 0, 0, 1}}},
     };
     for (const Good& row : rows) {
         SCOPED_TRACE(row.line);

@@ -1,8 +1,9 @@
 // A controller whose reads start failing while one of its buttons holds a
-// key: it raises nothing while it fails, the key stays as its last good read
-// left it (no spurious release or second press), the other controller goes
-// on working, and the first comes back when its reads work again. A restart
-// of the joystick routine releases what the failing controller held.
+// key: for a short while (a glitch) it raises nothing and the key stays as
+// its last good read left it; once the reads have failed longer than the
+// grace period, what it held is let go as the player's release would, while
+// the other controller goes on working; it comes back when its reads work
+// again. A restart of the joystick routine releases what it held at once.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -43,6 +44,12 @@ protected:
                   1);
         ASSERT_TRUE(SetProfile(*engine, L"P"));
     }
+    // One step of the fake clock, and the pump thread's one poll of it.
+    bool PollOnce(DeviceScript& script) {
+        int reads = script.stateReads;
+        world.now += BaseJoyInput::kPollPeriodMs;
+        return WaitFor([&] { return script.stateReads > reads; });
+    }
     // Moves the fake clock on until the pump thread has read `script` again.
     bool Polled(DeviceScript& script) {
         int reads = script.stateReads;
@@ -60,36 +67,44 @@ protected:
 };
 }  // namespace
 
-TEST_F(DeviceFailure, AFailingControllerKeepsItsLastStateAndTheOtherWorks) {
+TEST_F(DeviceFailure, AFailingControllerLetsGoAfterTheGraceAndTheOtherWorks) {
+    // The clock moves one step per poll throughout, so the pump never has
+    // polls to catch up on and the failure's length is known to the step.
     a->script.state.rgbButtons[2] = 0x80;
     b->script.state.rgbButtons[3] = 0x80;
-    ASSERT_TRUE(Polled(a->script));
+    ASSERT_TRUE(PollOnce(a->script));
     ASSERT_TRUE(WaitFor([&] { return Hold(kKeyA) == 1 && Hold(kKeyB) == 1; }));
 
     // A fails, and meanwhile its button is let go.
     a->script.getDeviceState = DIERR_INPUTLOST;
     a->script.state.rgbButtons[2] = 0;
     b->script.state.rgbButtons[3] = 0;
-    ASSERT_TRUE(Polled(a->script));
+    ASSERT_TRUE(PollOnce(a->script));
     ASSERT_TRUE(WaitFor([&] { return Hold(kKeyB) == 0; }));  // B goes on
-    EXPECT_EQ(Hold(kKeyA), 1);  // as A's last good read left it
     b->script.state.rgbButtons[3] = 0x80;
+    ASSERT_TRUE(PollOnce(a->script));
     ASSERT_TRUE(WaitFor([&] { return Hold(kKeyB) == 1; }));
-    for (int i = 0; i < 5; ++i) ASSERT_TRUE(Polled(a->script));
-    EXPECT_EQ(Hold(kKeyA), 1);
-
-    // A reads again: its release arrives.
-    a->script.getDeviceState = DI_OK;
-    ASSERT_TRUE(WaitFor([&] {
-        world.now += BaseJoyInput::kPollPeriodMs;
-        return Hold(kKeyA) == 0;
-    }));
+    // Within the grace period A's key stays as its last good read left it.
+    uint32_t failedFor = BaseJoyInput::kPollPeriodMs;
+    while (failedFor + BaseJoyInput::kPollPeriodMs <= BaseJoyInput::kReadGraceMs) {
+        ASSERT_TRUE(PollOnce(a->script));
+        failedFor += BaseJoyInput::kPollPeriodMs;
+        ASSERT_EQ(Hold(kKeyA), 1) << "released after " << failedFor << " ms";
+    }
+    // Beyond it, A lets go; B keeps its key.
+    ASSERT_TRUE(PollOnce(a->script));
+    ASSERT_TRUE(PollOnce(a->script));
+    EXPECT_TRUE(WaitFor([&] { return Hold(kKeyA) == 0; }));
     EXPECT_EQ(Hold(kKeyB), 1);
+
+    // A reads again with its button down: pressed anew.
+    a->script.getDeviceState = DI_OK;
     a->script.state.rgbButtons[2] = 0x80;
     ASSERT_TRUE(WaitFor([&] {
         world.now += BaseJoyInput::kPollPeriodMs;
         return Hold(kKeyA) == 1;
     }));
+    EXPECT_EQ(Hold(kKeyB), 1);
 }
 
 TEST_F(DeviceFailure, ARestartReleasesWhatAFailedControllerHeld) {
@@ -98,9 +113,9 @@ TEST_F(DeviceFailure, ARestartReleasesWhatAFailedControllerHeld) {
         world.now += BaseJoyInput::kPollPeriodMs;
         return Hold(kKeyA) == 1;
     }));
-    a->script.poll = DIERR_NOTACQUIRED;  // unplugged: stays unread until a restart
-    ASSERT_TRUE(Polled(b->script));
-    EXPECT_EQ(Hold(kKeyA), 1);
+    a->script.poll = DIERR_NOTACQUIRED;
+    ASSERT_TRUE(PollOnce(b->script));
+    EXPECT_EQ(Hold(kKeyA), 1);  // within the grace period
     // The host's answer to the device-change notice.
     engine->RestartJoystick();
     EXPECT_EQ(Hold(kKeyA), 0);

@@ -52,7 +52,11 @@ public:
         }
         int n = static_cast<int>(s_->properties.size());
         s_->properties.push_back(p);
-        return n == s_->failPropertyAt ? DIERR_INVALIDPARAM : DI_OK;
+        const int axis = static_cast<int>(DIDFT_GETINSTANCE(header->dwObj));
+        if (axis == s_->refuseAxis) return DIERR_UNSUPPORTED;
+        if (n == s_->failPropertyAt) return DIERR_INVALIDPARAM;
+        if (&which == &DIPROP_RANGE && axis < 8) s_->rangeSet[axis] = true;
+        return DI_OK;
     }
     HRESULT STDMETHODCALLTYPE Acquire() override {
         ++s_->acquireCalls;
@@ -60,6 +64,8 @@ public:
             --s_->acquireLost;
             return DIERR_INPUTLOST;
         }
+        if (s_->unplugged) return DIERR_UNPLUGGED;
+        s_->acquired = true;
         return DI_OK;
     }
     HRESULT STDMETHODCALLTYPE Unacquire() override {
@@ -69,9 +75,15 @@ public:
     HRESULT STDMETHODCALLTYPE GetDeviceState(DWORD size, LPVOID data) override {
         ++s_->stateReads;
         s_->stateSize = size;
+        if (HRESULT lost = Acquisition(); FAILED(lost)) return lost;
         if (FAILED(s_->getDeviceState)) return s_->getDeviceState;
         if (size != sizeof(DIJOYSTATE)) return DIERR_INVALIDPARAM;
-        std::memcpy(data, &s_->state, sizeof(DIJOYSTATE));
+        DIJOYSTATE out = s_->state;
+        LONG* axes[8] = {&out.lX, &out.lY, &out.lZ, &out.lRx, &out.lRy, &out.lRz, &out.rglSlider[0],
+                         &out.rglSlider[1]};
+        for (int i = 0; i < 8 && i < s_->axisObjects; ++i)
+            if (!s_->rangeSet[i]) *axes[i] = MulDiv(*axes[i] + 255, 65535, 510);
+        std::memcpy(data, &out, sizeof(DIJOYSTATE));
         return DI_OK;
     }
     HRESULT STDMETHODCALLTYPE GetDeviceData(DWORD, LPDIDEVICEOBJECTDATA, LPDWORD, DWORD) override { return E_NOTIMPL; }
@@ -102,6 +114,7 @@ public:
     HRESULT STDMETHODCALLTYPE Escape(LPDIEFFESCAPE) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Poll() override {
         ++s_->pollCalls;
+        if (HRESULT lost = Acquisition(); FAILED(lost)) return lost;
         return s_->poll;
     }
     HRESULT STDMETHODCALLTYPE SendDeviceData(DWORD, LPCDIDEVICEOBJECTDATA, LPDWORD, DWORD) override { return E_NOTIMPL; }
@@ -114,6 +127,13 @@ public:
     HRESULT STDMETHODCALLTYPE GetImageInfo(LPDIDEVICEIMAGEINFOHEADERW) override { return E_NOTIMPL; }
 
 private:
+    HRESULT Acquisition() {
+        if (s_->unplugged && s_->acquired) {
+            s_->acquired = false;
+            return DIERR_INPUTLOST;
+        }
+        return s_->acquired ? DI_OK : DIERR_NOTACQUIRED;
+    }
     DeviceScript* s_;
 };
 

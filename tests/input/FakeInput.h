@@ -22,8 +22,18 @@ struct DeviceScript {
     HRESULT getDeviceState = DI_OK;
     // Acquire answers "input lost" this many times, then DI_OK.
     int acquireLost = 0;
+    // A pad that drops out: the next read answers "input lost" and leaves it
+    // unacquired; Acquire answers "unplugged" while it is away. Once back it
+    // reads "not acquired" until it is acquired again.
+    bool unplugged = false;
+    bool acquired = true;
     int axisObjects = 3;          // axes handed to the enumeration callback
     int failPropertyAt = -1;      // the n-th SetProperty call fails
+    int refuseAxis = -1;          // every property of this axis is refused
+    // Axes whose range was set. An enumerated axis without one reads in
+    // DirectInput's default range 0..65535 (the state is scripted in
+    // -255..255), as a real device does.
+    bool rangeSet[8] = {};
     DIJOYSTATE state{};
 
     struct Property {

@@ -143,14 +143,58 @@ TEST_F(JoyDiscovery, OpeningSetsFormatCooperationAndAxisProperties) {
     }
 }
 
-TEST_F(JoyDiscovery, AFailedAxisPropertyEndsTheEnumerationButOpens) {
-    FakeController& c = Add(L"Stick");
-    c.script.axisObjects = 4;
-    c.script.failPropertyAt = 4;  // the second axis's dead zone
-    RecordingInput& in = Make();
-    ASSERT_TRUE(in.Start());
-    EXPECT_EQ(world.controllers[0].script.properties.size(), 5u);
-    EXPECT_TRUE(in.HasJoystick(0));
+// An axis left in DirectInput's default range reads as deflected for ever:
+// one axis refusing a property must not leave the axes after it so.
+TEST_F(JoyDiscovery, AnAxisThatRefusesAPropertyLeavesTheOtherAxesConfigured) {
+    struct Row {
+        const char* what;
+        int refuseAxis, failPropertyAt;
+        int failures;      // refused SetProperty calls
+        bool unranged[4];  // axes left in the default range
+    };
+    const Row rows[] = {
+        {"axis 1 refuses everything", 1, -1, 3, {false, true, false, false}},
+        {"axis 0 refuses its range", -1, 0, 1, {true, false, false, false}},
+        {"axis 1 refuses its dead zone", -1, 4, 1, {false, false, false, false}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        world.controllers.clear();
+        FakeController& c = Add(L"Stick");
+        c.script.axisObjects = 4;
+        c.script.refuseAxis = r.refuseAxis;
+        c.script.failPropertyAt = r.failPropertyAt;
+        RecordingInput& in = Make();
+        ASSERT_TRUE(in.Start());
+        ASSERT_TRUE(in.HasJoystick(0));
+        // At rest, only an axis the device kept in its default range reads full.
+        in.Step();
+        auto v = in.Inputs(0);
+        for (int axis = 0; axis < 4; ++axis) {
+            SCOPED_TRACE(axis);
+            EXPECT_EQ(v[2 * axis], r.unranged[axis] ? 1000 : 0);
+            EXPECT_EQ(v[2 * axis + 1], 0);
+        }
+        const DeviceScript& s = world.controllers[0].script;
+        // Every axis was asked for all three, in order.
+        ASSERT_EQ(s.properties.size(), 12u);
+        for (int axis = 0; axis < 4; ++axis) {
+            SCOPED_TRACE(axis);
+            const DeviceScript::Property* p = &s.properties[3 * axis];
+            EXPECT_EQ(p[0].which, &DIPROP_RANGE);
+            EXPECT_EQ(p[1].which, &DIPROP_DEADZONE);
+            EXPECT_EQ(p[2].which, &DIPROP_SATURATION);
+            for (int i = 0; i < 3; ++i) EXPECT_EQ(p[i].object, DIDFT_ABSAXIS | DIDFT_MAKEINSTANCE(axis));
+        }
+        // Each refusal is logged with the device and the property.
+        auto traces = in.Traces();
+        ASSERT_EQ(static_cast<int>(traces.size()), r.failures);
+        for (const std::wstring& t : traces) {
+            EXPECT_NE(t.find(L"Stick"), std::wstring::npos) << t.c_str();
+            EXPECT_NE(t.find(L"DIPROP_"), std::wstring::npos) << t.c_str();
+        }
+        in.Stop();
+    }
 }
 
 TEST_F(JoyDiscovery, XInputUserIndicesGoToTheFirstFourPads) {

@@ -2,6 +2,7 @@
 // events as the owner receives them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "FakeInput.h"
@@ -389,7 +390,11 @@ enum class ReadFault { Poll, State, XInput };
 
 class JoyPollFault : public JoyPoll, public testing::WithParamInterface<ReadFault> {};
 
-TEST_P(JoyPollFault, FailedReadRaisesNothingAndKeepsValues) {
+// Polls of a read failing this long stay within the grace period.
+constexpr int kGlitchPolls = 10;
+static_assert(kGlitchPolls * BaseJoyInput::kPollPeriodMs < BaseJoyInput::kReadGraceMs, "a glitch");
+
+TEST_P(JoyPollFault, AShortFailureRaisesNothingAndKeepsValues) {
     const ReadFault fault = GetParam();
     const bool xinput = fault == ReadFault::XInput;
     if (xinput) {
@@ -413,11 +418,11 @@ TEST_P(JoyPollFault, FailedReadRaisesNothingAndKeepsValues) {
     State().rgbButtons[0] = 0;
     world.pads[0].state.Gamepad.sThumbLX = -32768;
     world.pads[0].state.Gamepad.wButtons = 0;
-    for (int i = 0; i < 20; ++i) input->Step();
+    for (int i = 0; i < kGlitchPolls; ++i) input->Step();
     EXPECT_TRUE(input->Take().empty());
     EXPECT_EQ(input->Inputs(0), before);
-    // A failed poll does not re-acquire.
-    EXPECT_EQ(Script().acquireCalls, 0);
+    // DirectInput asks for a new Acquire after these two answers.
+    if (!xinput) EXPECT_EQ(Script().acquireCalls, kGlitchPolls);
     Script().poll = DI_OK;
     Script().getDeviceState = DI_OK;
     world.pads[0].stateResult = ERROR_SUCCESS;
@@ -425,6 +430,69 @@ TEST_P(JoyPollFault, FailedReadRaisesNothingAndKeepsValues) {
     EXPECT_FALSE(input->Take().empty());
     EXPECT_EQ(input->Inputs(0)[kXNeg], 1000);
     EXPECT_EQ(input->Inputs(0)[32], 0);
+}
+
+TEST_P(JoyPollFault, AFailureBeyondTheGraceReleasesEverythingOnceAndAReturnPressesAgain) {
+    const ReadFault fault = GetParam();
+    const bool xinput = fault == ReadFault::XInput;
+    if (xinput) {
+        AddXInput(L"Pad", 0);
+    } else {
+        AddDirectInput();
+    }
+    Start();
+    Unity(0, 7);
+    State().lX = 255;
+    State().rgdwPOV[0] = 9000;
+    State().rgbButtons[0] = 1;
+    State().rgbButtons[5] = 1;
+    XINPUT_GAMEPAD& pad = world.pads[0].state.Gamepad;
+    pad.sThumbLX = 32767;
+    pad.wButtons = XINPUT_GAMEPAD_A | XINPUT_GAMEPAD_DPAD_RIGHT | XINPUT_GAMEPAD_LEFT_SHOULDER;
+    const uint32_t held = xinput ? (1u << 0 | 1u << 4) : (1u << 0 | 1u << 5);
+    input->Step();
+    input->Step();
+    input->Take();
+    if (fault == ReadFault::Poll) Script().poll = DIERR_NOTACQUIRED;
+    if (fault == ReadFault::State) Script().getDeviceState = DIERR_INPUTLOST;
+    if (xinput) world.pads[0].stateResult = ERROR_DEVICE_NOT_CONNECTED;
+
+    // Nothing within the grace period, then one release of every input.
+    uint32_t failedFor = 0;
+    while (failedFor <= BaseJoyInput::kReadGraceMs) {
+        EXPECT_TRUE(input->Take().empty()) << "after " << failedFor << " ms";
+        input->Step();
+        failedFor += BaseJoyInput::kPollPeriodMs;
+    }
+    input->Step();
+    auto buttons = input->Take(EventKind::Button);
+    ASSERT_EQ(buttons.size(), 1u);
+    EXPECT_EQ(buttons[0].args[1], 7);
+    EXPECT_EQ(buttons[0].args[2], 0);
+    for (int j = 0; j < 32; ++j) {
+        SCOPED_TRACE(j);
+        EXPECT_EQ(buttons[0].states[j], (held >> j) & 1u ? 1 : 0);
+        EXPECT_EQ(buttons[0].presses[j], 0);
+    }
+    auto v = input->Inputs(0);
+    EXPECT_EQ(std::count(v.begin(), v.end(), 0), 64) << "every input slot at rest";
+    // Then it stays at rest, its buttons idle.
+    for (int i = 0; i < 20; ++i) input->Step();
+    for (const RecordedEvent& e : input->Take()) {
+        if (e.kind == EventKind::Button) ADD_FAILURE() << "a second release";
+        if (e.kind == EventKind::Pov) ADD_FAILURE() << "a hat again";
+    }
+
+    // Back with the same inputs held: a fresh press.
+    Script().poll = DI_OK;
+    Script().getDeviceState = DI_OK;
+    world.pads[0].stateResult = ERROR_SUCCESS;
+    input->Step();
+    buttons = input->Take(EventKind::Button);
+    ASSERT_EQ(buttons.size(), 1u);
+    EXPECT_EQ(static_cast<uint32_t>(buttons[0].args[2]), held);
+    for (int j = 0; j < 32; ++j) EXPECT_EQ(buttons[0].states[j], (held >> j) & 1u ? 2 : 0) << j;
+    EXPECT_EQ(input->Inputs(0)[kXPos], 1000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Reads, JoyPollFault, testing::Values(ReadFault::Poll, ReadFault::State, ReadFault::XInput));
@@ -513,5 +581,53 @@ TEST_F(JoyPoll, EventsCarryTheJoystickIdInOrder) {
         EXPECT_EQ(all[i].kind, order[i % 5]);
         EXPECT_EQ(all[i].args[0], 0);
         EXPECT_EQ(all[i].args[1], i < 5 ? 5 : 7);
+    }
+}
+
+// A pad that drops out comes back unacquired: DirectInput then answers "not
+// acquired" until it is acquired again, and only the engine can do that.
+TEST_F(JoyPoll, APadThatComesBackUnacquiredIsAcquiredAndReadAgain) {
+    struct Row {
+        const char* what;
+        uint32_t awayMs;
+        bool released;  // the held button was let go meanwhile
+    };
+    const Row rows[] = {{"a glitch", 2 * BaseJoyInput::kPollPeriodMs, false}, {"a long absence", 1000, true}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        world.controllers.clear();
+        AddDirectInput();
+        Start();
+        Unity();
+        DeviceScript& s = Script();
+        s.state.rgbButtons[2] = 1;
+        input->Step();
+        input->Take();
+        s.unplugged = true;
+        for (uint32_t t = 0; t < r.awayMs; t += BaseJoyInput::kPollPeriodMs) input->Step();
+        EXPECT_FALSE(s.acquired);
+        const int asked = s.acquireCalls;
+        EXPECT_GT(asked, 0) << "re-acquired while away";
+        auto away = input->Take(EventKind::Button);
+        EXPECT_EQ(away.size(), r.released ? 1u : 0u);
+        // Back, still unacquired, the button still held.
+        s.unplugged = false;
+        input->Step();
+        EXPECT_TRUE(s.acquired);
+        EXPECT_EQ(s.acquireCalls, asked + 1);
+        EXPECT_EQ(input->Inputs(0)[34], r.released ? 1 : 1000) << "read in the poll that acquired it";
+        auto back = input->Take(EventKind::Button);
+        if (r.released) {
+            ASSERT_EQ(back.size(), 1u);
+            EXPECT_EQ(back[0].states[2], 2) << "pressed again";
+        } else {
+            // Only the climb of the held press (state 3) may be reported.
+            for (const RecordedEvent& e : back) EXPECT_EQ(e.states[2], 3) << "a glitch released or pressed again";
+        }
+        // Other read failures are not met with Acquire.
+        s.getDeviceState = DIERR_GENERIC;
+        input->Step();
+        EXPECT_EQ(s.acquireCalls, asked + 1);
+        input->Stop();
     }
 }

@@ -35,3 +35,27 @@ TEST(PollAllocation, PollingMovingJoysticksAllocatesNothing) {
     EXPECT_EQ(g_allocations.load(), 0);
     EXPECT_GT(input.events, 400 * 4);  // the events did run
 }
+
+TEST(PollAllocation, ControllersDroppingOutAndComingBackAllocateNothing) {
+    FakeWorld world;
+    AddMovingSticks(world, 2);
+    world.wmiXInputProducts.push_back(world.controllers[1].instance.guidProduct);
+    world.pads[0].capabilitiesResult = ERROR_SUCCESS;
+    world.pads[0].stateResult = ERROR_SUCCESS;
+    CountingInput input(world.System());
+    ASSERT_TRUE(input.Start());
+    for (int i = 0; i < 2; ++i) ASSERT_EQ(input.SetJoyLimits(i, i, 1, 99, 100, 0, 0), 1);
+    g_counting = true;
+    // Away for a glitch, then beyond the grace period: the re-acquiring and
+    // the release at rest run in the poll as well.
+    for (int step = 0; step < 400; ++step) {
+        MoveSticks(world, step);
+        const bool away = (step / 10) % 4 == 1 || (step / 40) % 2 == 1;
+        world.controllers[0].script.unplugged = away;
+        world.pads[0].stateResult = away ? ERROR_DEVICE_NOT_CONNECTED : ERROR_SUCCESS;
+        input.Step();
+    }
+    g_counting = false;
+    EXPECT_EQ(g_allocations.load(), 0);
+    EXPECT_GT(world.controllers[0].script.acquireCalls, 100);
+}

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "FakeInput.h"
@@ -48,6 +49,15 @@ public:
     }
     int XIndex(int index) {
         return WithJoystick(index, [](JoyDevice* joy) { return joy ? joy->xIndex : -2; });
+    }
+
+    std::vector<std::wstring> Traces() {
+        std::lock_guard<std::mutex> g(m_);
+        return traces_;
+    }
+    void Trace(const wchar_t* text) override {
+        std::lock_guard<std::mutex> g(m_);
+        traces_.emplace_back(text);
     }
 
     std::vector<RecordedEvent> Take() {
@@ -98,4 +108,5 @@ private:
     bool ownPolls_;
     std::mutex m_;
     std::vector<RecordedEvent> events_;
+    std::vector<std::wstring> traces_;
 };

@@ -84,6 +84,7 @@ private:
 // Remembers the last foreground report the engine finished handling.
 class ObservedEngine : public OrvMain {
 public:
+    explicit ObservedEngine(const JoySystem& joySystem = JoySystem::Default()) : OrvMain(joySystem) {}
     ~ObservedEngine() override { End(); }  // while the overrides below still exist
 
     void OnForeground(std::wstring exePath) override {

@@ -275,3 +275,81 @@ TEST(ForegroundNotStarted, ReportsAreIgnoredUntilBegin) {
     EXPECT_TRUE(host.PageCalls().empty());
 }
 }  // namespace
+
+namespace {
+// Set by the watcher's first look, which comes while the engine is still
+// starting its joystick input.
+HANDLE g_firstLook = nullptr;
+
+// DirectInput's start waits for that look, as a slow WMI product check
+// (seconds on some systems) makes it.
+HRESULT WINAPI CreateAfterFirstLook(HINSTANCE instance, DWORD version, REFIID iid, LPVOID* out, LPUNKNOWN outer) {
+    WaitForSingleObject(g_firstLook, 10000);
+    return DirectInput8Create(instance, version, iid, out, outer);
+}
+JoySystem SlowJoystickSystem() {
+    JoySystem s = JoySystem::Default();
+    s.directInput8Create = &CreateAfterFirstLook;
+    return s;
+}
+
+class SlowStartEngine : public ObservedEngine {
+public:
+    SlowStartEngine() : ObservedEngine(SlowJoystickSystem()) {}
+    void OnWindowRect(int32_t left, int32_t top, int32_t right, int32_t bottom) override {
+        if (!started) SetEvent(g_firstLook);
+        ObservedEngine::OnWindowRect(left, top, right, bottom);
+    }
+};
+}  // namespace
+
+TEST(ForegroundSlowStart, TheRectangleOfTheWindowInFrontAtBeginReachesTheMouse) {
+    g_firstLook = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(g_firstLook, nullptr);
+    {
+        HostRecord host;
+        FrontApp a{L"test_front_a.exe", kRectA};
+        ASSERT_TRUE(a.InFront());
+        SlowStartEngine engine;
+        ASSERT_TRUE(engine.Begin());
+        ASSERT_EQ(WaitForSingleObject(g_firstLook, 0), WAIT_OBJECT_0) << "the first look came after the start";
+        ASSERT_TRUE(PumpWaitFor([&] { return engine.LastHandled() == a.DevicePath(); }));
+        // The window stays where it is: only Begin's look can report it.
+        EXPECT_TRUE(PumpWaitFor([&] { return engine.keyMse.WindowRect() == kRectA; }));
+        engine.End();
+    }
+    CloseHandle(g_firstLook);
+    g_firstLook = nullptr;
+}
+
+TEST(ForegroundHostPath, AHostWithoutADevicePathMatchesNoProgram) {
+    HostRecord host;
+    ObservedEngine engine;
+    ASSERT_TRUE(engine.Begin());
+    // The test makes the reports itself.
+    engine.watch.Stop(1000);
+    // Started from a network share: the host's path has no device form.
+    engine.hostPath.clear();
+    for (const wchar_t* name : {L"Start", L"Default"}) {
+        ASSERT_GE(AddProfile(engine, name, Settings((std::wstring(name) + L" page").c_str())), 0);
+        ASSERT_GE(AddPage(engine, name, std::wstring(name) + L" page", kPage), 0);
+    }
+    ASSERT_TRUE(InitialProfile(engine, L"Default"));
+    ASSERT_TRUE(SetProfile(engine, L"Start"));
+    engine.OnForeground(L"\\Device\\HarddiskVolume1\\host\\own.exe");
+    ASSERT_FALSE(engine.preview);
+    ASSERT_TRUE(SetProfile(engine, L"Start"));
+    host.Forget();
+    // A program the watcher was not allowed to open is not the host: no
+    // preview, and the default profile as for any unbound program.
+    engine.OnForeground(L"");
+    EXPECT_FALSE(engine.preview);
+    EXPECT_FALSE(engine.keyMse.IsPreview());
+    {
+        LockGuard guard(engine.lock);
+        ASSERT_NE(engine.currentProfile, nullptr);
+        EXPECT_EQ(engine.currentProfile->name, L"Default");
+    }
+    const std::vector<ProfilePageCall> told{{L"Default", L"Default page", L""}};
+    EXPECT_EQ(host.PageCalls(), told);
+}

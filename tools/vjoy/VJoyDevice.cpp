@@ -60,7 +60,7 @@ ULONG VJoyDevice::Release() {
 
 bool VJoyDevice::ReadState(VJoyPadState& state) {
     VJoySectionData data;
-    if (!source_->Read(data) || static_cast<uint32_t>(index_) >= data.deviceCount) return false;
+    if (!source_->Read(data) || !VJoyPresent(data, static_cast<uint32_t>(index_))) return false;
     state = data.state[index_];
     return true;
 }

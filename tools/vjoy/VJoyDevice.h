@@ -55,7 +55,8 @@ public:
 
 private:
     ~VJoyDevice() = default;
-    // The controller's current state; false when the driver has removed it.
+    // The controller's current state; false when the driver has removed it
+    // or it has dropped out.
     bool ReadState(VJoyPadState& state);
     HRESULT SetAxisProperty(REFGUID prop, LPCDIPROPHEADER header);
 

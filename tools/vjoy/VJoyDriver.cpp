@@ -82,6 +82,14 @@ bool VJoyDriver::SetButton(int device, int button, bool down) {
     return Write([=](VJoySectionData& d) { d.state[device].buttons[button - 1] = down ? 0x80 : 0; });
 }
 
+bool VJoyDriver::SetPlugged(int device, bool plugged) {
+    if (device < 0 || device >= kVJoyMaxDevices) return false;
+    return Write([=](VJoySectionData& d) {
+        const uint32_t bit = 1u << device;
+        d.unpluggedMask = plugged ? (d.unpluggedMask & ~bit) : (d.unpluggedMask | bit);
+    });
+}
+
 bool VJoyDriver::Centre(int device) {
     if (device < 0 || device >= kVJoyMaxDevices) return false;
     return Write([=](VJoySectionData& d) {

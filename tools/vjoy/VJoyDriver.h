@@ -32,6 +32,9 @@ public:
     bool SetButton(int device, int button, bool down);
     // Every axis centred, every hat centred, every button up.
     bool Centre(int device);
+    // Drops a controller out (reads fail, it is unacquired, Acquire answers
+    // "unplugged") or brings it back, still unacquired; its state stays.
+    bool SetPlugged(int device, bool plugged);
 
     static constexpr uint16_t kDefaultVendorId = 0x1209;
     static constexpr uint16_t kDefaultProductId = 0x0F50;

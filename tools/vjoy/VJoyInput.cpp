@@ -45,7 +45,8 @@ ULONG VJoyInput::Release() {
 int VJoyInput::IndexOf(REFGUID guid, VJoySectionData& data) {
     if (!source_->Read(data)) return -1;
     for (uint32_t i = 0; i < data.deviceCount; ++i)
-        if (SameGuid(guid, VJoyDevice::InstanceGuid(static_cast<int>(i)))) return static_cast<int>(i);
+        if (VJoyPresent(data, i) && SameGuid(guid, VJoyDevice::InstanceGuid(static_cast<int>(i))))
+            return static_cast<int>(i);
     return -1;
 }
 
@@ -71,7 +72,7 @@ HRESULT VJoyInput::EnumDevices(DWORD devType, LPDIENUMDEVICESCALLBACKW callback,
     VJoySectionData data;
     if (!source_->Read(data)) return DI_OK;
     for (uint32_t i = 0; i < data.deviceCount; ++i) {
-        if (!Covers(devType, data.info[i].kind)) continue;
+        if (!VJoyPresent(data, i) || !Covers(devType, data.info[i].kind)) continue;
         DIDEVICEINSTANCEW instance;
         VJoyDevice::DescribeInstance(static_cast<int>(i), data.info[i], instance);
         if (callback(&instance, ref) == DIENUM_STOP) break;

@@ -54,6 +54,10 @@ bool ParseLine(const std::string& line, VJoyStep& step, std::string& error) {
             step.changes.push_back({VJoyChange::kCentre, device, 0, 0});
             continue;
         }
+        if ((key == "unplug" || key == "plug") && eq == std::string::npos) {
+            step.changes.push_back({VJoyChange::kPlug, device, 0, key == "plug" ? 1 : 0});
+            continue;
+        }
         if (eq == std::string::npos) {
             error = "unknown change '" + word + "'";
             return false;
@@ -140,6 +144,7 @@ bool ApplyVJoyStep(VJoyDriver& driver, const VJoyStep& step) {
         case VJoyChange::kAxis: ok = driver.SetAxis(c.device, c.index, c.value) && ok; break;
         case VJoyChange::kPov: ok = driver.SetPov(c.device, c.index, static_cast<uint32_t>(c.value)) && ok; break;
         case VJoyChange::kCentre: ok = driver.Centre(c.device) && ok; break;
+        case VJoyChange::kPlug: ok = driver.SetPlugged(c.device, c.value != 0) && ok; break;
         }
     }
     return ok;

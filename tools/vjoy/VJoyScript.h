@@ -14,6 +14,7 @@
 //   pov<h>=<v>          hat 0..3 at <v> hundredths of a degree (0..35999, 0 up, 9000 right),
 //                       or "centre" (also -1)
 //   centre              every axis, hat and button of the controller at rest
+//   unplug, plug        the controller drops out (its reads fail) or comes back unacquired
 //
 // Example:  t=0 button 1 down   /   t=300 x=1000 y=-500   /   t=600 pov0=9000   /   t=900 button 1 up
 #include <cstdint>
@@ -23,11 +24,11 @@
 class VJoyDriver;
 
 struct VJoyChange {
-    enum Kind { kDevices, kButton, kAxis, kPov, kCentre };
+    enum Kind { kDevices, kButton, kAxis, kPov, kCentre, kPlug };
     Kind kind;
     int device;  // 0..3; unused for kDevices
     int index;   // button 1..32, axis 0..7, hat 0..3
-    int32_t value;  // count, 0/1 for a button, position, hat value
+    int32_t value;  // count, 0/1 for a button or plugged, position, hat value
 };
 
 struct VJoyStep {

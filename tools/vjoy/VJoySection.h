@@ -9,7 +9,7 @@
 
 constexpr wchar_t kVJoySectionName[] = L"OrvaneVirtualJoy";
 constexpr uint32_t kVJoyMagic = 0x594F4A56;  // "VJOY"
-constexpr uint32_t kVJoyVersion = 1;
+constexpr uint32_t kVJoyVersion = 2;
 constexpr int kVJoyMaxDevices = 4;
 constexpr int kVJoyAxisCount = 8;  // X, Y, Z, Rx, Ry, Rz, slider 0, slider 1
 constexpr int kVJoyPovCount = 4;
@@ -43,11 +43,19 @@ struct VJoySectionData {
     uint32_t deviceCount;  // 0..kVJoyMaxDevices, taken at each enumeration
     VJoyPadInfo info[kVJoyMaxDevices];
     VJoyPadState state[kVJoyMaxDevices];
+    // Bit n: controller n has dropped out (a wireless pad out of range, a
+    // loose cable) although it still counts among the devices.
+    uint32_t unpluggedMask;
 };
 
 static_assert(sizeof(VJoyPadState) == 80, "VJoyPadState layout");
 static_assert(sizeof(VJoyPadInfo) == 136, "VJoyPadInfo layout");
 static_assert(offsetof(VJoySectionData, info) == 16, "VJoySectionData layout");
+
+// Controller `index` answers: enumerated and not dropped out.
+inline bool VJoyPresent(const VJoySectionData& data, uint32_t index) {
+    return index < data.deviceCount && !(data.unpluggedMask & (1u << index));
+}
 
 // A consistent copy of the section's contents; false when the writer kept
 // changing it or the section is not a version this reader knows.
