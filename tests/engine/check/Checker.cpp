@@ -1,6 +1,7 @@
 #include "engine/check/Checker.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -166,6 +167,9 @@ std::string DescribePage(const PageWords& w) {
 
 struct WatchdogTrip {};
 
+bool g_trace = false;
+bool Tracing() { return g_trace; }
+
 class Bench;
 
 class CheckHost : public EngineHost {
@@ -179,6 +183,7 @@ public:
                    bool confine, bool centre, uint32_t delayMs, uint32_t periodMs) override;
     bool StopAction(const void* owner, bool delayed) override {
         Count();
+        Trace(delayed ? "stop delayed" : "stop", owner);
         live.erase(owner);
         if (faults_.dropFirstStop && !droppedStop_) {
             droppedStop_ = true;
@@ -194,12 +199,16 @@ public:
         Count();
         return true;
     }
-    void NotifyPage(Profile*, Page*) override {
+    void NotifyPage(Profile*, Page* page) override {
         Count();
+        if (Tracing()) std::printf("      host: page %ls\n", page ? page->name.c_str() : L"-");
         ++pageNotices;
     }
 
     void BeginStep() { calls_ = 0; }
+    void Trace(const char* what, const void* owner) {
+        if (Tracing()) std::printf("      host: %s %p\n", what, owner);
+    }
 
     std::set<const void*> live;  // owners whose action was started and not stopped
     uint64_t pageNotices = 0;
@@ -275,6 +284,7 @@ public:
             if (!engine_->Load(profile_.get())) throw CheckFailed{"load", "the profile did not load"};
             for (i = 0; i < s_.steps.size(); ++i) {
                 host_.BeginStep();
+                if (Tracing()) std::printf("  step %zu: %s\n", i + 1, DescribeStep(s_, s_.steps[i]).c_str());
                 Apply(s_.steps[i]);
                 CheckRest();
             }
@@ -410,6 +420,7 @@ private:
             if (phase_ >= 100) {
                 phase_ = 0;
                 ++ticks_;
+                if (Tracing()) std::printf("    engine tick %llu at %u ms\n", static_cast<unsigned long long>(ticks_), now_ - 1000000);
                 engine_->OnTimer();
                 CheckLate();
             }
@@ -475,21 +486,25 @@ private:
             if (b.active || b.latched)
                 throw CheckFailed{"released", DescribeFunction(Spec(*b.function)) + " (page " + std::to_string(b.page) +
                                                   ") still " + (b.latched ? "latched" : "active") + " after " + when};
+            if (b.modifierHeld)
+                throw CheckFailed{"released", DescribeFunction(Spec(*b.function)) + " (page " + std::to_string(b.page) +
+                                                  ") still sees its modifier held after " + when};
             (void)e;
         });
         for (const auto& e : engine_->Elements())
             for (int32_t id = -1; id <= 3; ++id) {
                 const GroupView g = EngineProbe::Group(*e, id);
-                if (g.active)
+                if (g.active || g.heldAsModifier)
                     throw CheckFailed{"released", ElementName(e->code) + " still pressed" +
                                                       (g.heldAsModifier ? " as a modifier" : "") + " for joystick ID " +
                                                       std::to_string(id) + " after " + when};
             }
     }
 
-    std::string LiveText() {
+    std::string LiveText(const void* only = nullptr) {
         std::string text;
         for (const void* owner : host_.live) {
+            if (only && owner != only) continue;
             probe_.ForEachBound([&](const ElementTrigger&, const BoundView& b) {
                 if (b.owner == owner) text += (text.empty() ? "" : "; ") + DescribeFunction(Spec(*b.function));
             });
@@ -513,6 +528,8 @@ private:
             if (IsSpecialTarget(code)) continue;
             const ElementTrigger* e = probe_.Element(code);
             for (int32_t group = -1; group <= 3; ++group) {
+                // A pad without a page of its own is part of the shared group.
+                if (GroupOfId(group) != group) continue;
                 bool idle = true;
                 for (const Joystick& j : joys_)
                     if (GroupOfId(j.id) == group && j.Presses(code)) idle = false;
@@ -554,11 +571,15 @@ private:
         if (latchedPress) return;
         for (const void* owner : host_.live)
             if (!allowed.count(owner))
-                throw CheckFailed{"rest", LiveText() + " playing with every input at rest"};
+                throw CheckFailed{"rest", LiveText(owner) + " playing with every input at rest"};
         probe_.ForEachBound([&](const ElementTrigger&, const BoundView& b) {
             if (b.active && !MayStayActive(b))
                 throw CheckFailed{"rest", DescribeFunction(Spec(*b.function)) + " (page " + std::to_string(b.page) +
                                               ") active with every input at rest"};
+            // A modifier flag stands for a held modifier button.
+            if (b.modifierHeld)
+                throw CheckFailed{"rest", DescribeFunction(Spec(*b.function)) + " (page " + std::to_string(b.page) +
+                                              ") sees its modifier held with every input at rest"};
         });
         for (const auto& e : engine_->Elements())
             for (int32_t id = -1; id <= 3; ++id)
@@ -780,12 +801,14 @@ private:
         uint32_t mask = 0;
         for (int n : j.held) mask |= 1u << (n - 1);
         if (changed && !down && faults_.dropButtonReleases) return;
+        if (Tracing()) std::printf("    event: buttons of ID %d: mask %x, button %d %s at %u ms\n", j.id, mask, changed, down ? "down" : "up", now_ - 1000000);
         engine_->OnButton(j.id, mask, states, values);
         if (faults_.padLosesButtons && padOpen_) engine_->padMap.View()->slots[j.id < 0 ? 0 : j.id].buttons = 0;
     }
 
     void SendAxes(const Joystick& j) {
         const StickPos& p = kStick[j.stick];
+        if (Tracing()) std::printf("    event: axes of ID %d: %d,%d z %d at %u ms\n", j.id, p.x, p.y, j.z, now_ - 1000000);
         engine_->OnXYZRot(j.id, p.x, p.y, j.z, 0, 0, 0);
     }
 
@@ -981,6 +1004,7 @@ private:
 bool CheckHost::PlayKeys(const void* owner, const uint8_t keys[4], bool repeat, bool toggle, bool tap, int32_t duty,
                          uint32_t delayMs, uint32_t periodMs) {
     Count();
+    if (Tracing()) std::printf("      host: keys {%.4s} %p\n", reinterpret_cast<const char*>(keys), owner);
     Started(owner);
     return out_.PlayKeys(owner, keys, repeat, toggle, tap, duty, delayMs, periodMs);
 }
@@ -989,6 +1013,7 @@ bool CheckHost::PlayMouse(const void* owner, int32_t speedX, int32_t speedY, con
                           int32_t absY, int32_t hWheel, int32_t vWheel, bool repeat, bool toggle, bool tap,
                           int32_t duty, bool confine, bool centre, uint32_t delayMs, uint32_t periodMs) {
     Count();
+    Trace("mouse", owner);
     Started(owner);
     return out_.PlayMouse(owner, speedX, speedY, buttons, absX, absY, hWheel, vWheel, repeat, toggle, tap, duty,
                           confine, centre, delayMs, periodMs);
@@ -1118,7 +1143,7 @@ PageWords RandomPageWords(Rng& r) {
 
 }  // namespace
 
-Scenario Generate(uint64_t seed) {
+Scenario Generate(uint64_t seed, const GenOptions& options) {
     Rng r(seed);
     Scenario s;
     s.seed = seed;
@@ -1134,6 +1159,10 @@ Scenario Generate(uint64_t seed) {
         s.profile.pages.push_back(p);
     }
     if (r.Chance(60)) s.profile.startPage = L"p" + std::to_wstring(r.Below(pages));
+    if (options.padPagesApart) {
+        s.profile.startPage = L"p0";
+        s.profile.pages[0].words.padIndex = static_cast<uint32_t>(-1);
+    }
     const int joys = 1 + r.Pick({30, 45, 25});
     for (int k = 0; k < joys; ++k) {
         int32_t id = static_cast<int32_t>(r.Pick({40, 25, 15, 10, 10})) - 1;
@@ -1179,8 +1208,16 @@ Scenario Generate(uint64_t seed) {
                 st.function = RandomFunction(r, 0, pages);
                 break;
             }
-            case 9: st.kind = StepKind::LightPage; st.a = r.Below(pages); st.words = RandomPageWords(r); break;
-            case 10: st.kind = StepKind::LightStart; st.a = r.Below(pages); break;
+            case 9:
+                st.kind = StepKind::LightPage;
+                st.a = r.Below(pages);
+                st.words = RandomPageWords(r);
+                if (options.padPagesApart && st.a == 0) st.words.padIndex = static_cast<uint32_t>(-1);
+                break;
+            case 10:
+                st.kind = StepKind::LightStart;
+                st.a = options.padPagesApart ? 0 : r.Below(pages);
+                break;
             case 11:
                 st.kind = StepKind::FullAdd;
                 st.a = r.Below(pages);
@@ -1203,6 +1240,8 @@ Scenario Generate(uint64_t seed) {
     s.steps.push_back(rest);
     return s;
 }
+
+void SetTrace(bool on) { g_trace = on; }
 
 Failure RunScenario(const Scenario& s, const BenchFaults& faults) {
     Bench bench(s, faults);

@@ -83,12 +83,21 @@ struct Failure {
     size_t step = 0;        // index of the failing step; steps.size() for the closing disarm
 };
 
-Scenario Generate(uint64_t seed);
+// Steering of the generator. padPagesApart: the start page is page 0 and has
+// no pad index of its own, so the shared group and a pad never start on one
+// page (a way around that one fault while it is open).
+struct GenOptions {
+    bool padPagesApart = false;
+};
+
+Scenario Generate(uint64_t seed, const GenOptions& options = GenOptions{});
 Failure RunScenario(const Scenario& s, const BenchFaults& faults = BenchFaults{});
 // Smaller scenarios that fail with the same invariant, within maxRuns replays.
 Scenario Shrink(const Scenario& s, const Failure& failure, const BenchFaults& faults, int maxRuns,
                 Failure* last = nullptr);
 std::string Describe(const Scenario& s);
+// Prints every step and every call the engine makes to its host.
+void SetTrace(bool on);
 std::string DescribeStep(const Scenario& s, const Step& step);
 
 }  // namespace check

@@ -6,6 +6,8 @@
 // ORVANE_CHECK_SEED     first seed (default 1); cases use seed, seed + 1, ...
 // ORVANE_CHECK_CASES    run exactly this many cases instead of a time budget
 // ORVANE_CHECK_ALL      1: go on after a failure and list every failing seed
+// ORVANE_CHECK_TRACE    1: replay each shrunk failure printing every engine call
+// ORVANE_CHECK_PADS_APART 1: no pad starts on the shared group's page
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -74,11 +76,32 @@ std::string Report(const Scenario& s, const Failure& f) {
 
 // ---- The random run ---------------------------------------------------------------
 
+// A failure without its numbers, key sets and function details: failures
+// with one signature are usually one fault.
+std::string Signature(const Failure& f) {
+    std::string out = f.invariant + ":";
+    int depth = 0;
+    bool digit = false;
+    for (char c : f.detail) {
+        if (c == '{' || c == '[') ++depth;
+        if (depth == 0) {
+            const bool d = c >= '0' && c <= '9';
+            if (!d) out += c;
+            else if (!digit) out += 'N';
+            digit = d;
+        }
+        if ((c == '}' || c == ']') && depth > 0) --depth;
+    }
+    return out;
+}
+
 TEST(EngineCheck, RandomScenariosKeepEveryPromise) {
     const uint64_t seconds = EnvNumber("ORVANE_CHECK_SECONDS", 5);
     const uint64_t first = EnvNumber("ORVANE_CHECK_SEED", 1);
     const uint64_t cases = EnvNumber("ORVANE_CHECK_CASES", 0);
     const bool all = EnvNumber("ORVANE_CHECK_ALL", 0) != 0;
+    GenOptions options;
+    options.padPagesApart = EnvNumber("ORVANE_CHECK_PADS_APART", 0) != 0;
     std::printf("engine check: first seed %llu, %s\n", static_cast<unsigned long long>(first),
                 cases ? (std::to_string(cases) + " cases").c_str() : (std::to_string(seconds) + " s").c_str());
     // The clock only decides how many cases run; every case is its seed alone.
@@ -89,25 +112,31 @@ TEST(EngineCheck, RandomScenariosKeepEveryPromise) {
         if (cases ? ran >= cases
                   : std::chrono::steady_clock::now() - start >= std::chrono::seconds(static_cast<long long>(seconds)))
             break;
-        const Scenario s = Generate(seed);
+        const Scenario s = Generate(seed, options);
         const Failure f = RunScenario(s);
         ++ran;
         if (!f.failed) continue;
         ++failed;
         std::printf("FAIL seed %llu: %s: %s\n", static_cast<unsigned long long>(seed), f.invariant.c_str(),
                     f.detail.c_str());
-        if (!all || shrunkPerInvariant[f.invariant]++ < 3) {
+        if (!all || shrunkPerInvariant[Signature(f)]++ < 2) {
             Failure last;
             const Scenario small = Shrink(s, f, BenchFaults{}, 3000, &last);
             std::printf("shrunk (%zu of %zu steps):\n%s: %s (step %zu)\n%s\n", small.steps.size(), s.steps.size(),
                         last.invariant.c_str(), last.detail.c_str(), last.step + 1, Describe(small).c_str());
+            if (EnvNumber("ORVANE_CHECK_TRACE", 0)) {
+                SetTrace(true);
+                const Failure again = RunScenario(small);
+                SetTrace(false);
+                std::printf("replayed: %s: %s (step %zu)\n", again.invariant.c_str(), again.detail.c_str(), again.step + 1);
+            }
         }
         std::fflush(stdout);
         if (!all) break;
     }
     std::printf("engine check: %llu cases, %llu failed\n", static_cast<unsigned long long>(ran),
                 static_cast<unsigned long long>(failed));
-    for (const auto& e : shrunkPerInvariant) std::printf("  %s: %d\n", e.first.c_str(), e.second);
+    for (const auto& e : shrunkPerInvariant) std::printf("  %4d  %s\n", e.second, e.first.c_str());
     EXPECT_EQ(failed, 0u) << "replay one case with ORVANE_CHECK_SEED=<seed> ORVANE_CHECK_CASES=1";
 }
 

@@ -20,6 +20,7 @@ struct BoundView {
     bool active, latched;
     int step, outputStep;
     int32_t source;
+    bool modifierHeld;  // either modifier flag set
 };
 
 struct GroupView {
@@ -72,7 +73,8 @@ public:
 
 private:
     static BoundView View(const BoundFunction& b, int page) {
-        return BoundView{&b, b.function, page, b.active != 0, b.latched != 0, b.step, b.outputStep, b.source};
+        return BoundView{&b,           b.function,    page,     b.active != 0, b.latched != 0,
+                         b.step,       b.outputStep,  b.source, b.modifier1Held || b.modifier2Held};
     }
     const RunProfile& engine_;
 };
