@@ -1250,15 +1250,33 @@ Failure RunScenario(const Scenario& s, const BenchFaults& faults) {
 
 // ---- Shrinking ------------------------------------------------------------------------
 
+std::string Signature(const Failure& f) {
+    std::string out = f.invariant + ":";
+    int depth = 0;
+    bool digit = false;
+    for (char c : f.detail) {
+        if (c == '{' || c == '[') ++depth;
+        if (depth == 0) {
+            const bool d = c >= '0' && c <= '9';
+            if (!d) out += c;
+            else if (!digit) out += 'N';
+            digit = d;
+        }
+        if ((c == '}' || c == ']') && depth > 0) --depth;
+    }
+    return out;
+}
+
 Scenario Shrink(const Scenario& original, const Failure& failure, const BenchFaults& faults, int maxRuns,
                 Failure* last) {
     Scenario best = original;
     Failure bestFailure = failure;
+    const std::string signature = Signature(failure);
     int runs = 0;
     auto fails = [&](const Scenario& c) {
         ++runs;
         Failure f = RunScenario(c, faults);
-        if (f.failed && f.invariant == failure.invariant) {
+        if (f.failed && Signature(f) == signature) {
             bestFailure = f;
             return true;
         }

@@ -91,8 +91,11 @@ struct GenOptions {
 };
 
 Scenario Generate(uint64_t seed, const GenOptions& options = GenOptions{});
+// A failure without its numbers, key sets and function details: failures
+// with one signature are usually one fault, and shrinking keeps it.
+std::string Signature(const Failure& f);
 Failure RunScenario(const Scenario& s, const BenchFaults& faults = BenchFaults{});
-// Smaller scenarios that fail with the same invariant, within maxRuns replays.
+// Smaller scenarios that fail with the same signature, within maxRuns replays.
 Scenario Shrink(const Scenario& s, const Failure& failure, const BenchFaults& faults, int maxRuns,
                 Failure* last = nullptr);
 std::string Describe(const Scenario& s);

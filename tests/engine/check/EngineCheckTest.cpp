@@ -76,25 +76,6 @@ std::string Report(const Scenario& s, const Failure& f) {
 
 // ---- The random run ---------------------------------------------------------------
 
-// A failure without its numbers, key sets and function details: failures
-// with one signature are usually one fault.
-std::string Signature(const Failure& f) {
-    std::string out = f.invariant + ":";
-    int depth = 0;
-    bool digit = false;
-    for (char c : f.detail) {
-        if (c == '{' || c == '[') ++depth;
-        if (depth == 0) {
-            const bool d = c >= '0' && c <= '9';
-            if (!d) out += c;
-            else if (!digit) out += 'N';
-            digit = d;
-        }
-        if ((c == '}' || c == ']') && depth > 0) --depth;
-    }
-    return out;
-}
-
 TEST(EngineCheck, RandomScenariosKeepEveryPromise) {
     const uint64_t seconds = EnvNumber("ORVANE_CHECK_SECONDS", 5);
     const uint64_t first = EnvNumber("ORVANE_CHECK_SEED", 1);
