@@ -167,6 +167,16 @@ std::string DescribePage(const PageWords& w) {
 
 struct WatchdogTrip {};
 
+// The recorded SendInput, optionally doubled for the balance check's own test.
+class BenchOutputSystem : public FakeOutputSystem {
+public:
+    bool doubled = false;
+    UINT Send(UINT count, INPUT* inputs, int size) override {
+        if (doubled) FakeOutputSystem::Send(count, inputs, size);
+        return FakeOutputSystem::Send(count, inputs, size);
+    }
+};
+
 bool g_trace = false;
 bool Tracing() { return g_trace; }
 
@@ -251,6 +261,7 @@ public:
         : s_(s), faults_(faults), out_(std::make_unique<OrvKeyMse>(&target_, sys_)),
           host_(*this, *out_, faults), engine_(std::make_unique<RunProfile>(&host_)), probe_(*engine_) {
         sys_.now = 1000000;
+        sys_.doubled = faults.doubleSendInput;
         now_ = sys_.now;
         g_engineNow = now_;
         out_->SetPreview(false);
@@ -415,7 +426,9 @@ private:
         for (uint32_t t = 0; t < ms; t += 5) {
             now_ += 5;
             sys_.now = now_;
-            g_engineNow = faults_.fastEngineClock ? 1000000 + 2 * (now_ - 1000000) : now_;
+            g_engineNow = faults_.fastEngineClock   ? 1000000 + 2 * (now_ - 1000000)
+                          : faults_.slowEngineClock ? 1000000 + (now_ - 1000000) / 2
+                                                    : now_;
             phase_ += 5;
             if (phase_ >= 100) {
                 phase_ = 0;
@@ -838,6 +851,10 @@ private:
                 const StickPos& p = kStick[j.stick];
                 SendAxes(j);
                 engine_->OnPair(j.id, p.x, p.y, 0, 0, p.angle, 0, p.length, 0, 0, 0);
+                if (faults_.padLosesSticks && padOpen_) {
+                    engine_->padMap.View()->slots[j.id < 0 ? 0 : j.id].thumbLX = 0;
+                    engine_->padMap.View()->slots[j.id < 0 ? 0 : j.id].thumbLY = 0;
+                }
                 CheckPadStick(joy);
                 break;
             }
@@ -979,7 +996,7 @@ private:
 
     const Scenario& s_;
     const BenchFaults& faults_;
-    FakeOutputSystem sys_;
+    BenchOutputSystem sys_;
     FakeReportTarget target_;
     std::unique_ptr<OrvKeyMse> out_;
     CheckHost host_;
@@ -1252,9 +1269,20 @@ Failure RunScenario(const Scenario& s, const BenchFaults& faults) {
 
 std::string Signature(const Failure& f) {
     std::string out = f.invariant + ":";
+    // A function's description, from its kind to its page, is not part of it.
+    std::string detail = f.detail;
+    for (const char* kind : {": keys ", ": mouse ", ": kind "}) {
+        const size_t from = detail.find(kind);
+        if (from == std::string::npos) continue;
+        size_t to = detail.find(" (page", from);
+        if (to == std::string::npos) to = detail.find(" playing", from);
+        if (to == std::string::npos) to = detail.find(" started", from);
+        if (to == std::string::npos) to = detail.find(" not started", from);
+        if (to != std::string::npos) detail.erase(from, to - from);
+    }
     int depth = 0;
     bool digit = false;
-    for (char c : f.detail) {
+    for (char c : detail) {
         if (c == '{' || c == '[') ++depth;
         if (depth == 0) {
             const bool d = c >= '0' && c <= '9';

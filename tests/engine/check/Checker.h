@@ -72,7 +72,10 @@ struct BenchFaults {
     bool dropButtonReleases = false;   // button releases never reach the engine
     bool fastEngineClock = false;      // the engine's clock runs at double speed
     bool lightWithoutRelease = false;  // light changes skip the forced release
+    bool slowEngineClock = false;      // the engine's clock runs at half speed
     bool padLosesButtons = false;      // the pad's button field is wiped after each event
+    bool padLosesSticks = false;       // the pad's left stick is wiped after each stick event
+    bool doubleSendInput = false;      // every SendInput reaches the system twice
     size_t watchdogCalls = 4000;       // host calls allowed in one step
 };
 

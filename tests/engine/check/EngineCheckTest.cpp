@@ -216,6 +216,45 @@ TEST(EngineCheckSanity, FastClockStartsAHoldEarly) {
     EXPECT_EQ(f.invariant, "timing-early") << f.detail;
 }
 
+TEST(EngineCheckSanity, SlowClockStartsADelayLate) {
+    const Scenario s = OnePage({Keys(Button(1), ModePlain, "A", "", 300)}, {Press(1), Wait(8), Release(1), Rest()});
+    BenchFaults faults;
+    faults.slowEngineClock = true;
+    const Failure f = RunScenario(s, faults);
+    EXPECT_TRUE(f.failed);
+    EXPECT_EQ(f.invariant, "timing-late") << f.detail;
+}
+
+TEST(EngineCheckSanity, LostReleaseLeavesAFunctionActiveAtRest) {
+    const Scenario s = OnePage({Keys(Button(1), ModePlain, "A")}, {Press(1), Release(1), Rest()});
+    BenchFaults faults;
+    faults.dropButtonReleases = true;
+    const Failure f = RunScenario(s, faults);
+    EXPECT_TRUE(f.failed);
+    EXPECT_EQ(f.invariant, "rest-element") << f.detail;
+}
+
+TEST(EngineCheckSanity, DoubledInjectionBreaksTheBalance) {
+    const Scenario s = OnePage({Keys(Button(1), ModePlain, "A")}, {Press(1), Wait(1), Release(1), Rest()});
+    BenchFaults faults;
+    faults.doubleSendInput = true;
+    const Failure f = RunScenario(s, faults);
+    EXPECT_TRUE(f.failed);
+    EXPECT_EQ(f.invariant, "balance") << f.detail;
+}
+
+TEST(EngineCheckSanity, PadThatLosesAFreeStickIsCaught) {
+    // X+ is bound; the stick moved up-left leaves it free, and it must reach the pad.
+    Scenario s = OnePage({Keys(trigger::kAxisX | trigger::kPositive, ModePlain, "A")},
+                         {Step{StepKind::Stick, 0, 8, 0, {}, {}}, Rest()});
+    EXPECT_FALSE(RunScenario(s).failed);
+    BenchFaults faults;
+    faults.padLosesSticks = true;
+    const Failure f = RunScenario(s, faults);
+    EXPECT_TRUE(f.failed);
+    EXPECT_EQ(f.invariant, "pad-stick") << f.detail;
+}
+
 TEST(EngineCheckSanity, LostReleasesStopTheCycle) {
     FunctionSpec a = Keys(Button(1), ModePlain, "A"), b = Keys(Button(1), ModePlain, "B");
     a.action |= 1u << 18;
