@@ -549,7 +549,7 @@ private:
                 auto last = lastChange_.find({code, group});
                 if (!idle || (last != lastChange_.end() && now_ - last->second < settle)) continue;
                 for (int p = 0; p < e->PageEntries(); ++p)
-                    probe_.ForEachBoundOn(*e, p, [&](const BoundView& b) {
+                    probe_.ForEachBoundOn(*e, p, group, [&](const BoundView& b) {
                         if (!b.active || GroupOfId(b.source) != group) return;
                         if (!MayStayActive(b) || (host_.live.count(b.owner) && !b.latched))
                             throw CheckFailed{"rest-element", DescribeFunction(Spec(*b.function)) + " (page " +
@@ -640,7 +640,7 @@ private:
             const GroupView g = EngineProbe::Group(*e, id);
             if (g.page != t.before.page) continue;
             (void)group;
-            probe_.ForEachBoundOn(*e, g.page, [&](const BoundView& b) {
+            probe_.ForEachBoundOn(*e, g.page, id, [&](const BoundView& b) {
                 int k = 0;
                 if (!TimingEligible(*e, *b.function, t, b.owner, k)) return;
                 if (!t.started.count(b.owner) && ticks_ - t.pressTick > static_cast<uint64_t>(k))
@@ -696,7 +696,7 @@ private:
                 t.before = before.groups.at(code);
                 const ElementTrigger* e = probe_.Element(code);
                 for (int p = 0; p < e->PageEntries(); ++p)
-                    probe_.ForEachBoundOn(*e, p, [&](const BoundView& b) {
+                    probe_.ForEachBoundOn(*e, p, j.id, [&](const BoundView& b) {
                         if (!b.active) t.idleAtPress.insert(b.owner);
                     });
                 tracks_[key] = t;
@@ -736,7 +736,7 @@ private:
         const int32_t total = EngineProbe::CycleTotalA(*e, p);
         if (total <= 0) return;
         bool simple = true;
-        probe_.ForEachBoundOn(*e, p, [&](const BoundView& b) {
+        probe_.ForEachBoundOn(*e, p, id, [&](const BoundView& b) {
             const Function& f = *b.function;
             const Flags fl(f.fields);
             // A press cancelled in its delay and the press that ends a latch

@@ -41,21 +41,19 @@ public:
     template <class Visit>
     void ForEachBound(Visit visit) const {
         std::set<const void*> seen;
-        for (const auto& e : engine_.Elements()) {
-            for (int p = 0; p < e->PageEntries(); ++p) {
-                const auto* list = e->BoundOn(p);
-                if (!list) continue;
-                for (const auto& b : *list) {
-                    if (!seen.insert(b.get()).second) continue;
-                    visit(*e, View(*b, p));
-                }
-            }
-        }
+        for (const auto& e : engine_.Elements())
+            for (int32_t joyId = -1; joyId <= 3; ++joyId)
+                for (int p = 0; p < e->PageEntries(); ++p)
+                    ForEachBoundOn(*e, p, joyId, [&](const BoundView& b) {
+                        if (seen.insert(b.owner).second) visit(*e, b);
+                    });
     }
 
-    // The functions of one element on one page.
+    // The functions of one element on one page as the pad group of a
+    // joystick ID sees them.
     template <class Visit>
-    void ForEachBoundOn(const ElementTrigger& e, int page, Visit visit) const {
+    void ForEachBoundOn(const ElementTrigger& e, int page, int32_t joyId, Visit visit) const {
+        (void)joyId;  // one list per page, shared by the groups on it
         const auto* list = e.BoundOn(page);
         if (!list) return;
         for (const auto& b : *list) visit(View(*b, page));
