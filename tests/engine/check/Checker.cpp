@@ -178,6 +178,7 @@ public:
 };
 
 bool g_trace = false;
+bool g_strictTiming = false;
 bool Tracing() { return g_trace; }
 
 class Bench;
@@ -338,7 +339,9 @@ public:
         int k = 0;
         if (!TimingEligible(*element, *view.function, t, owner, k)) return;
         const uint64_t ticks = ticks_ - t.pressTick;
-        if (ticks + 1 < static_cast<uint64_t>(k))
+        // A zero hold time may already be met at the press.
+        const bool zeroHold = view.function->fields.holdSelect != 0 && view.function->page->holdTime1 == 0;
+        if (ticks + (g_strictTiming && !zeroHold ? 0 : 1) < static_cast<uint64_t>(k))
             throw CheckFailed{"timing-early", DescribeFunction(Spec(*view.function)) + " started " +
                                                   std::to_string(ticks) + " engine ticks after the press, expected " +
                                                   std::to_string(k)};
@@ -704,6 +707,18 @@ private:
         }
     }
 
+    // An axes or slider event carries the whole axis state of its ID: from a
+    // second joystick with the same ID it presses or releases the first one's
+    // axis halves too, so their tracks no longer follow one press.
+    void SpoilSameId(int joy, std::initializer_list<uint32_t> codes) {
+        const int32_t id = joys_[static_cast<size_t>(joy)].id;
+        for (auto& entry : tracks_)
+            for (uint32_t code : codes)
+                if (entry.first.first == code && entry.second.joy != joy &&
+                    joys_[static_cast<size_t>(entry.second.joy)].id == id)
+                    entry.second.clean = false;
+    }
+
     // After the event: releases end their tracks, checking the press cycle.
     void EndPresses(int joy, const Before& before) {
         const Joystick& j = joys_[static_cast<size_t>(joy)];
@@ -847,6 +862,7 @@ private:
                 buttonEvent = true;
                 break;
             case StepKind::Stick: {
+                SpoilSameId(joy, {kZPos, kZNeg});
                 j.stick = st.a;
                 const StickPos& p = kStick[j.stick];
                 SendAxes(j);
@@ -859,11 +875,13 @@ private:
                 break;
             }
             case StepKind::AxisZ:
+                SpoilSameId(joy, {kZPos, kZNeg});
                 j.z = st.a;
                 FollowPresses(joy, before);
                 SendAxes(j);
                 break;
             case StepKind::Slider:
+                SpoilSameId(joy, {kS0Pos, kS0Neg});
                 j.slider = st.a;
                 FollowPresses(joy, before);
                 engine_->OnSliderTrigger(j.id, j.slider, 0);
@@ -1259,6 +1277,7 @@ Scenario Generate(uint64_t seed, const GenOptions& options) {
 }
 
 void SetTrace(bool on) { g_trace = on; }
+void SetStrictTiming(bool on) { g_strictTiming = on; }
 
 Failure RunScenario(const Scenario& s, const BenchFaults& faults) {
     Bench bench(s, faults);

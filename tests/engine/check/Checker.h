@@ -104,6 +104,8 @@ Scenario Shrink(const Scenario& s, const Failure& failure, const BenchFaults& fa
 std::string Describe(const Scenario& s);
 // Prints every step and every call the engine makes to its host.
 void SetTrace(bool on);
+// Delays and holds must start exactly at their tick, not one tick early.
+void SetStrictTiming(bool on);
 std::string DescribeStep(const Scenario& s, const Step& step);
 
 }  // namespace check

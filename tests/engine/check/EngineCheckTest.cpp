@@ -8,6 +8,7 @@
 // ORVANE_CHECK_ALL      1: go on after a failure and list every failing seed
 // ORVANE_CHECK_TRACE    1: replay each shrunk failure printing every engine call
 // ORVANE_CHECK_PADS_APART 1: no pad starts on the shared group's page
+// ORVANE_CHECK_STRICT_TIMING 1: a delay or hold may not start even one tick early
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -83,6 +84,7 @@ TEST(EngineCheck, RandomScenariosKeepEveryPromise) {
     const bool all = EnvNumber("ORVANE_CHECK_ALL", 0) != 0;
     GenOptions options;
     options.padPagesApart = EnvNumber("ORVANE_CHECK_PADS_APART", 0) != 0;
+    SetStrictTiming(EnvNumber("ORVANE_CHECK_STRICT_TIMING", 0) != 0);
     std::printf("engine check: first seed %llu, %s\n", static_cast<unsigned long long>(first),
                 cases ? (std::to_string(cases) + " cases").c_str() : (std::to_string(seconds) + " s").c_str());
     // The clock only decides how many cases run; every case is its seed alone.
