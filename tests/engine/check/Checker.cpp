@@ -111,7 +111,7 @@ std::string KeysText(uint32_t word) {
     return "{" + s + "}";
 }
 
-std::string DescribeFunction(const FunctionSpec& f) {
+std::string DescribeFunction(const FunctionPlan& f) {
     const ActionFields a = DecodeActionWord(f.action);
     const LinkFields l = DecodeLinkWord(f.links);
     static const char* modes[] = {"plain", "repeat", "toggle", "delayed-stop", "latch", "on-release",
@@ -342,7 +342,7 @@ public:
         // A zero hold time may already be met at the press.
         const bool zeroHold = view.function->fields.holdSelect != 0 && view.function->page->holdTime1 == 0;
         if (ticks + (g_strictTiming && !zeroHold ? 0 : 1) < static_cast<uint64_t>(k))
-            throw CheckFailed{"timing-early", DescribeFunction(Spec(*view.function)) + " started " +
+            throw CheckFailed{"timing-early", DescribeFunction(PlanOf(*view.function)) + " started " +
                                                   std::to_string(ticks) + " engine ticks after the press, expected " +
                                                   std::to_string(k)};
     }
@@ -353,16 +353,16 @@ private:
     void BuildProfile() {
         profile_ = std::make_unique<Profile>();
         profile_->startPage = s_.profile.startPage;
-        for (const PageSpec& ps : s_.profile.pages) {
+        for (const PagePlan& pp : s_.profile.pages) {
             auto page = std::make_unique<Page>();
             page->profile = profile_.get();
-            page->name = ps.name;
-            page->SetWords(ps.words);
-            for (const FunctionSpec& fs : ps.functions) AddFunction(*page, fs);
+            page->name = pp.name;
+            page->SetWords(pp.words);
+            for (const FunctionPlan& fs : pp.functions) AddFunction(*page, fs);
             profile_->pages.push_back(std::move(page));
         }
     }
-    static void AddFunction(Page& page, const FunctionSpec& w) {
+    static void AddFunction(Page& page, const FunctionPlan& w) {
         auto f = std::make_unique<Function>();
         f->page = &page;
         f->SetTrigger(w.trigger);
@@ -371,7 +371,7 @@ private:
     }
     // As the configuration's update does: the trigger stays; other kinds keep
     // the parameters they had.
-    static void StoreWords(Function& f, const FunctionSpec& w) {
+    static void StoreWords(Function& f, const FunctionPlan& w) {
         f.SetAction(w.action);
         f.SetTiming(w.timing);
         f.SetLinks(w.links);
@@ -379,8 +379,8 @@ private:
         if (f.fields.kind == KindKeys) f.StoreKeySets(w.params);
         else if (f.fields.kind == KindMouse) f.StoreMouseBlocks(w.params, w.position);
     }
-    static FunctionSpec Spec(const Function& f) {
-        FunctionSpec s;
+    static FunctionPlan PlanOf(const Function& f) {
+        FunctionPlan s;
         s.trigger = f.trigger;
         s.action = f.action;
         s.links = f.links;
@@ -500,10 +500,10 @@ private:
         if (!host_.live.empty()) throw CheckFailed{"released", LiveText() + " still playing after " + when};
         probe_.ForEachBound([&](const ElementTrigger& e, const BoundView& b) {
             if (b.active || b.latched)
-                throw CheckFailed{"released", DescribeFunction(Spec(*b.function)) + " (page " + std::to_string(b.page) +
+                throw CheckFailed{"released", DescribeFunction(PlanOf(*b.function)) + " (page " + std::to_string(b.page) +
                                                   ") still " + (b.latched ? "latched" : "active") + " after " + when};
             if (b.modifierHeld)
-                throw CheckFailed{"released", DescribeFunction(Spec(*b.function)) + " (page " + std::to_string(b.page) +
+                throw CheckFailed{"released", DescribeFunction(PlanOf(*b.function)) + " (page " + std::to_string(b.page) +
                                                   ") still sees its modifier held after " + when};
             (void)e;
         });
@@ -522,7 +522,7 @@ private:
         for (const void* owner : host_.live) {
             if (only && owner != only) continue;
             probe_.ForEachBound([&](const ElementTrigger&, const BoundView& b) {
-                if (b.owner == owner) text += (text.empty() ? "" : "; ") + DescribeFunction(Spec(*b.function));
+                if (b.owner == owner) text += (text.empty() ? "" : "; ") + DescribeFunction(PlanOf(*b.function));
             });
         }
         return text.empty() ? "an output of an unbound function" : text;
@@ -555,7 +555,7 @@ private:
                     probe_.ForEachBoundOn(*e, p, group, [&](const BoundView& b) {
                         if (!b.active || GroupOfId(b.source) != group) return;
                         if (!MayStayActive(b) || (host_.live.count(b.owner) && !b.latched))
-                            throw CheckFailed{"rest-element", DescribeFunction(Spec(*b.function)) + " (page " +
+                            throw CheckFailed{"rest-element", DescribeFunction(PlanOf(*b.function)) + " (page " +
                                                                   std::to_string(p) + ") active" +
                                                                   (host_.live.count(b.owner) ? " with output" : "") +
                                                                   " although " + ElementName(code) + " is at rest"};
@@ -590,11 +590,11 @@ private:
                 throw CheckFailed{"rest", LiveText(owner) + " playing with every input at rest"};
         probe_.ForEachBound([&](const ElementTrigger&, const BoundView& b) {
             if (b.active && !MayStayActive(b))
-                throw CheckFailed{"rest", DescribeFunction(Spec(*b.function)) + " (page " + std::to_string(b.page) +
+                throw CheckFailed{"rest", DescribeFunction(PlanOf(*b.function)) + " (page " + std::to_string(b.page) +
                                               ") active with every input at rest"};
             // A modifier flag stands for a held modifier button.
             if (b.modifierHeld)
-                throw CheckFailed{"rest", DescribeFunction(Spec(*b.function)) + " (page " + std::to_string(b.page) +
+                throw CheckFailed{"rest", DescribeFunction(PlanOf(*b.function)) + " (page " + std::to_string(b.page) +
                                               ") sees its modifier held with every input at rest"};
         });
         for (const auto& e : engine_->Elements())
@@ -647,7 +647,7 @@ private:
                 int k = 0;
                 if (!TimingEligible(*e, *b.function, t, b.owner, k)) return;
                 if (!t.started.count(b.owner) && ticks_ - t.pressTick > static_cast<uint64_t>(k))
-                    throw CheckFailed{"timing-late", DescribeFunction(Spec(*b.function)) + " not started " +
+                    throw CheckFailed{"timing-late", DescribeFunction(PlanOf(*b.function)) + " not started " +
                                                          std::to_string(ticks_ - t.pressTick) +
                                                          " engine ticks after the press, expected " + std::to_string(k)};
             });
@@ -1119,8 +1119,8 @@ uint32_t RandomMouseBlock(Rng& r) {
     return w ? w : (1u << 24);
 }
 
-FunctionSpec RandomFunction(Rng& r, uint32_t trigger, int pages) {
-    FunctionSpec f;
+FunctionPlan RandomFunction(Rng& r, uint32_t trigger, int pages) {
+    FunctionPlan f;
     f.trigger = trigger;
     const uint32_t kinds[4] = {KindKeys, KindMouse, 2, 0};
     const uint32_t k = kinds[r.Pick({80, 12, 4, 4})];
@@ -1185,7 +1185,7 @@ Scenario Generate(uint64_t seed, const GenOptions& options) {
     const int pages = 2 + r.Below(3);
     std::vector<size_t> counts;
     for (int i = 0; i < pages; ++i) {
-        PageSpec p;
+        PagePlan p;
         p.name = L"p" + std::to_wstring(i);
         p.words = RandomPageWords(r);
         const int n = 1 + r.Below(6);
@@ -1425,7 +1425,7 @@ std::string Describe(const Scenario& s) {
     std::ostringstream o;
     o << "seed " << s.seed << "\nprofile (start page \"" << Narrow(s.profile.startPage) << "\"):\n";
     for (size_t p = 0; p < s.profile.pages.size(); ++p) {
-        const PageSpec& page = s.profile.pages[p];
+        const PagePlan& page = s.profile.pages[p];
         o << "  page " << p << " \"" << Narrow(page.name) << "\": " << DescribePage(page.words) << "\n";
         for (size_t k = 0; k < page.functions.size(); ++k)
             o << "    f" << k << " " << DescribeFunction(page.functions[k]) << "\n";

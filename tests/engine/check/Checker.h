@@ -16,21 +16,21 @@
 
 namespace check {
 
-struct FunctionSpec {
+struct FunctionPlan {
     uint32_t trigger = 0, action = 0, links = 0;
     uint32_t params[3] = {};
     uint32_t position = 0, launchCode = 0, timing = 0;
 };
 
-struct PageSpec {
+struct PagePlan {
     std::wstring name;
     PageWords words{};
-    std::vector<FunctionSpec> functions;
+    std::vector<FunctionPlan> functions;
 };
 
-struct ProfileSpec {
+struct ProfilePlan {
     std::wstring startPage;
-    std::vector<PageSpec> pages;
+    std::vector<PagePlan> pages;
 };
 
 enum class StepKind {
@@ -54,13 +54,13 @@ struct Step {
     StepKind kind = StepKind::Tick;
     int joy = 0;
     int32_t a = 0, b = 0;
-    FunctionSpec function{};
+    FunctionPlan function{};
     PageWords words{};
 };
 
 struct Scenario {
     uint64_t seed = 0;
-    ProfileSpec profile;
+    ProfilePlan profile;
     std::vector<int32_t> joystickIds;  // one entry per joystick
     std::vector<Step> steps;
 };

@@ -33,13 +33,13 @@ uint64_t EnvNumber(const char* name, uint64_t fallback) {
 constexpr uint32_t kNoPad = static_cast<uint32_t>(-1);
 constexpr uint32_t Button(uint32_t n) { return n * 0x10000u; }
 
-FunctionSpec Keys(uint32_t trigger, uint32_t mode, const char* k1, const char* k2 = "", uint32_t delayMs = 0) {
+FunctionPlan Keys(uint32_t trigger, uint32_t mode, const char* k1, const char* k2 = "", uint32_t delayMs = 0) {
     auto word = [](const char* k) {
         uint32_t w = 0;
         for (int i = 0; i < 4 && k[i]; ++i) w |= static_cast<uint32_t>(static_cast<uint8_t>(k[i])) << (8 * i);
         return w;
     };
-    FunctionSpec f;
+    FunctionPlan f;
     f.trigger = trigger;
     f.action = KindKeys | (mode << 8);
     f.params[0] = word(k1);
@@ -48,8 +48,8 @@ FunctionSpec Keys(uint32_t trigger, uint32_t mode, const char* k1, const char* k
     return f;
 }
 
-PageSpec Page(const wchar_t* name, uint32_t hold = 0) {
-    PageSpec p;
+PagePlan Page(const wchar_t* name, uint32_t hold = 0) {
+    PagePlan p;
     p.name = name;
     p.words = PageWords{kNoPad, 0, 0, 0, hold, 0, 0x00280000};  // period 40 ms
     return p;
@@ -60,9 +60,9 @@ Step Release(int n, int joy = 0) { return Step{StepKind::Button, joy, n, 0, {}, 
 Step Wait(int periods) { return Step{StepKind::Tick, 0, periods, 0, {}, {}}; }
 Step Rest() { return Step{StepKind::Rest, 0, 0, 0, {}, {}}; }
 
-Scenario OnePage(std::vector<FunctionSpec> functions, std::vector<Step> steps, uint32_t hold = 0) {
+Scenario OnePage(std::vector<FunctionPlan> functions, std::vector<Step> steps, uint32_t hold = 0) {
     Scenario s;
-    PageSpec p = Page(L"p0", hold);
+    PagePlan p = Page(L"p0", hold);
     p.functions = std::move(functions);
     s.profile.pages.push_back(p);
     s.profile.pages.push_back(Page(L"p1"));
@@ -153,7 +153,7 @@ TEST(EngineCheckSanity, DesignedBehaviourPasses) {
         {"delayed stop", OnePage({Keys(Button(1), ModeDelayedStop, "A")}, {Press(1), Wait(1), Release(1), Rest()})},
         {"two cycling functions walk the cycle",
          [] {
-             FunctionSpec a = Keys(Button(1), ModePlain, "A"), b = Keys(Button(1), ModePlain, "B");
+             FunctionPlan a = Keys(Button(1), ModePlain, "A"), b = Keys(Button(1), ModePlain, "B");
              a.action |= 1u << 18;
              b.action |= 1u << 18;
              return OnePage({a, b}, {Press(1), Release(1), Press(1), Release(1), Press(1), Release(1), Rest()});
@@ -169,7 +169,7 @@ TEST(EngineCheckSanity, DesignedBehaviourPasses) {
 // A hold-group function released before its hold time stays active without
 // output; the checker lets it.
 TEST(EngineCheckSanity, HoldFunctionReleasedEarlyPasses) {
-    FunctionSpec f = Keys(Button(1), ModePlain, "A", "B");
+    FunctionPlan f = Keys(Button(1), ModePlain, "A", "B");
     f.action |= SelectFirst << 12;
     const Scenario s = OnePage({f}, {Press(1), Wait(1), Release(1), Rest()}, 500 | (900u << 16));
     const Failure fail = RunScenario(s);
@@ -208,7 +208,7 @@ TEST(EngineCheckSanity, FastClockStartsADelayEarly) {
 }
 
 TEST(EngineCheckSanity, FastClockStartsAHoldEarly) {
-    FunctionSpec hold = Keys(Button(1), ModePlain, "A", "B");
+    FunctionPlan hold = Keys(Button(1), ModePlain, "A", "B");
     hold.action |= SelectFirst << 12;
     const Scenario s = OnePage({hold}, {Press(1), Wait(8), Release(1), Rest()}, 500 | (900u << 16));
     BenchFaults faults;
@@ -258,7 +258,7 @@ TEST(EngineCheckSanity, PadThatLosesAFreeStickIsCaught) {
 }
 
 TEST(EngineCheckSanity, LostReleasesStopTheCycle) {
-    FunctionSpec a = Keys(Button(1), ModePlain, "A"), b = Keys(Button(1), ModePlain, "B");
+    FunctionPlan a = Keys(Button(1), ModePlain, "A"), b = Keys(Button(1), ModePlain, "B");
     a.action |= 1u << 18;
     b.action |= 1u << 18;
     const Scenario s = OnePage({a, b}, {Press(1), Release(1), Press(1), Release(1), Rest()});
