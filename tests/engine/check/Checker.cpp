@@ -498,14 +498,13 @@ private:
     // started and no function or press state is left active, latched or not.
     void CheckReleased(const std::string& when) {
         if (!host_.live.empty()) throw CheckFailed{"released", LiveText() + " still playing after " + when};
-        probe_.ForEachBound([&](const ElementTrigger& e, const BoundView& b) {
+        probe_.ForEachBound([&](const ElementTrigger&, const BoundView& b) {
             if (b.active || b.latched)
                 throw CheckFailed{"released", DescribeFunction(PlanOf(*b.function)) + " (page " + std::to_string(b.page) +
                                                   ") still " + (b.latched ? "latched" : "active") + " after " + when};
             if (b.modifierHeld)
                 throw CheckFailed{"released", DescribeFunction(PlanOf(*b.function)) + " (page " + std::to_string(b.page) +
                                                   ") still sees its modifier held after " + when};
-            (void)e;
         });
         for (const auto& e : engine_->Elements())
             for (int32_t id = -1; id <= 3; ++id) {
@@ -636,13 +635,11 @@ private:
     void CheckLate() {
         for (auto& entry : tracks_) {
             const uint32_t code = entry.first.first;
-            const int32_t group = entry.first.second;
             Track& t = entry.second;
             const ElementTrigger* e = probe_.Element(code);
             const int32_t id = joys_[static_cast<size_t>(t.joy)].id;
             const GroupView g = EngineProbe::Group(*e, id);
             if (g.page != t.before.page) continue;
-            (void)group;
             probe_.ForEachBoundOn(*e, g.page, id, [&](const BoundView& b) {
                 int k = 0;
                 if (!TimingEligible(*e, *b.function, t, b.owner, k)) return;
