@@ -218,7 +218,9 @@ void ElementTrigger::SetModifierHeld(int32_t joyId, uint32_t modifierCode, bool 
         for (int p = 0; p < PageEntries(); ++p)
             if (p != s.page) apply(bound[static_cast<size_t>(p)].groups[OwnIndex(s)]);
     }
-    if (Ready(s) && apply(ListOf(s))) Evaluate(joyId, false, false);
+    // While everything is let go the dependent is released in the same
+    // pass: changing its step first would only press a key to let it go.
+    if (Ready(s) && apply(ListOf(s)) && !engine->Releasing()) Evaluate(joyId, false, false);
 }
 
 bool ElementTrigger::CaptureAsModifier(int32_t joyId, bool isEvent, bool forced) {
@@ -244,8 +246,10 @@ bool ElementTrigger::CaptureAsModifier(int32_t joyId, bool isEvent, bool forced)
         for (size_t i = 0; i < deps->size(); ++i) engine->SetModifierHeld(*(*deps)[i], joyId, code, true);
         return s.heldAsModifier != 0;
     }
-    if (s.heldAsModifier && s.source == joyId) {
-        if (s.releaseEdge || forced) {
+    // Held as a modifier, the element runs none of its own functions, for
+    // no joystick of the group; only the joystick that pressed it lets go.
+    if (s.heldAsModifier) {
+        if (s.source == joyId && (s.releaseEdge || forced)) {
             if (deps) {
                 for (size_t i = 0; i < deps->size(); ++i) engine->SetModifierHeld(*(*deps)[i], joyId, code, false);
             }

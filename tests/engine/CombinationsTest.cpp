@@ -536,3 +536,30 @@ TEST_F(Combinations, ASpecialThatPressesItsOwnModifierSettles) {
 }
 
 }  // namespace
+
+namespace {
+
+// Joysticks 0 and 1 share the group. Button 4, held by joystick 1 as button
+// 1's modifier, is itself a dependent of button 2, which joystick 0 presses
+// for button 3: that must not wake button 4's own functions and lose the
+// modifier, so that a light change lets button 1 know it is gone.
+TEST_F(Combinations, AModifierThatIsAlsoADependentStaysAModifier) {
+    Page& page = build.AddPage(L"main");
+    build.AddKeys(page, Button(1), Act::Keys().Modifier(SelectFirst), {"A", "B"}, Links(4));
+    build.AddKeys(page, Button(4), Act::Keys().Modifier(SelectSecond), {"Z", "", "Y"}, Links(0, 2));
+    build.AddKeys(page, Button(3), Act::Keys().Modifier(SelectFirst), {"K", "L"}, Links(2));
+    ASSERT_TRUE(Load());
+    Press(1, 0);
+    Press(3, 1);
+    Press(4, 1);
+    Press(2, 0);
+    EXPECT_EQ(Started(), std::vector<std::string>({"A", "K", "B", "L"}));
+    LightChange();
+    ExpectNothingRunning();
+    Press(1, 0);
+    EXPECT_EQ(Started(), std::vector<std::string>({"A"}));
+    Release(1, 0);
+    ExpectNothingRunning();
+}
+
+}  // namespace

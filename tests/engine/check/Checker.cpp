@@ -202,6 +202,7 @@ public:
         }
         return out_.StopAction(owner, delayed);
     }
+    bool HasAction(const void* owner) override { return out_.HasAction(owner); }
     bool PlayProfileSound(int) override {
         Count();
         return true;

@@ -53,8 +53,7 @@ public:
     // joystick ID sees them.
     template <class Visit>
     void ForEachBoundOn(const ElementTrigger& e, int page, int32_t joyId, Visit visit) const {
-        (void)joyId;  // one list per page, shared by the groups on it
-        const auto* list = e.BoundOn(page);
+        const auto* list = e.BoundOn(page, joyId);
         if (!list) return;
         for (const auto& b : *list) visit(View(*b, page));
     }
