@@ -176,6 +176,10 @@ void RunProfile::SwitchPage(int32_t joyId, int32_t page, ElementTrigger* except)
 }
 
 void RunProfile::PressElement(int32_t joyId, uint32_t code, int32_t state, int32_t value) {
+    // While everything is let go the target is released in the same pass;
+    // a release from an ending special would run its on-release output, and
+    // that output's special could press it again.
+    if (releasing) return;
     for (const auto& e : elements) {
         if (e->code != code) continue;
         if (!e->Busy()) e->OnButtonState(joyId, state, value);
@@ -207,7 +211,9 @@ void RunProfile::DeliverPending() {
         const Deferred d = deferred[i];
         deferred.erase(deferred.begin() + static_cast<std::ptrdiff_t>(i));
         switch (d.kind) {
-            case Deferred::kButton: d.target->OnButtonState(d.joyId, d.a, d.b); break;
+            case Deferred::kButton:
+                if (!releasing) d.target->OnButtonState(d.joyId, d.a, d.b);
+                break;
             case Deferred::kPage: d.target->ActivatePage(d.joyId, d.a); break;
             case Deferred::kModifier: d.target->SetModifierHeld(d.joyId, static_cast<uint32_t>(d.a), d.b != 0); break;
         }

@@ -563,3 +563,30 @@ TEST_F(Combinations, AModifierThatIsAlsoADependentStaysAModifier) {
 }
 
 }  // namespace
+
+namespace {
+
+// Button 1's held step presses button 2, whose on-release function presses
+// button 1 back. Letting everything go ends button 1's special, which
+// releases button 2: nothing may be output or pressed again on the way.
+TEST_F(Combinations, LettingGoOfEverythingStartsNothingThroughSpecials) {
+    Page& page = build.AddPage(L"main", PageWords{static_cast<uint32_t>(-1), 0, 0, 0, 500, 0, 0});
+    build.AddKeys(page, Button(2), Act::Keys().Mode(ModeOnRelease).Special(SpecialPress, 1), {"H"},
+                  Links(0, 0, 1));
+    build.AddKeys(page, Button(1), Act::Keys().Mode(ModeLatch).Hold(SelectFirst).Special(SpecialPress, 2),
+                  {"P", "", "R"}, Links(0, 0, 2));
+    ASSERT_TRUE(Load());
+    Press(1, -1);
+    Tick(5);
+    EXPECT_TRUE(engine.Find(Button(2))->GroupState(-1).active);
+    host.Take();
+    engine.ReleaseAll();
+    EXPECT_EQ(Started(), std::vector<std::string>());
+    ExpectNothingRunning();
+    for (uint32_t n : {1u, 2u}) {
+        for (const auto& b : *engine.Find(Button(n))->BoundOn(0)) EXPECT_FALSE(b->active) << n;
+        EXPECT_FALSE(engine.Find(Button(n))->GroupState(-1).active) << n;
+    }
+}
+
+}  // namespace
