@@ -71,19 +71,17 @@ void OrvKeyMse::ChangeChord(const uint8_t from[4], const uint8_t to[4]) {
 }
 
 void OrvKeyMse::RefreshKeys(OutputAction& action) {
-    if (action.nextDuty != -1) {
-        action.duty = action.nextDuty;
-        // A held chord that changes under a duty refresh is handed over key
-        // by key: swapping it silently would leave the old keys down.
-        if (action.down) ChangeChord(action.keys, action.nextKeys);
-    } else if (action.down) {
-        ChangeChord(action.keys, action.nextKeys);
-    } else {
-        PressKeys(action.nextKeys);
-        action.down = true;
-    }
+    // The engine refreshes with every new input value, so a refresh keeps
+    // the running phase: keys that are down are handed over by difference,
+    // and an action in an up phase (an ended tap, a repeat, toggle or duty
+    // between presses) takes the new chord without a key event; its next
+    // phase presses it.
+    if (action.nextDuty != -1) action.duty = action.nextDuty;
+    if (action.down) ChangeChord(action.keys, action.nextKeys);
     std::memcpy(action.keys, action.nextKeys, sizeof action.keys);
-    if (action.nextTap) {
+    if (action.nextTap && !action.tap) {
+        // Only a tap that was not one is timed from here; a running one
+        // keeps its time.
         action.tap = true;
         action.tapMoveDone = false;
         action.elapsedMs = 0;

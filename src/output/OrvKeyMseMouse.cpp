@@ -106,22 +106,17 @@ void OrvKeyMse::ChangeButtons(const bool from[5], const bool to[5]) {
 }
 
 void OrvKeyMse::RefreshMouse(OutputAction& action) {
-    if (action.nextDuty != -1) {
-        action.duty = action.nextDuty;
-        // As for keys: held buttons that change are handed over, not dropped.
-        if (action.down) ChangeButtons(action.buttons, action.nextButtons);
-    } else if (action.down) {
-        ChangeButtons(action.buttons, action.nextButtons);
-    } else {
-        PressButtons(action.nextButtons);
-        action.down = true;
-    }
+    // As for keys: the running phase stands. Held buttons are handed over
+    // by difference, an up phase takes the new buttons without an event;
+    // speeds, targets and wheels were replaced by PlayMouse already.
+    if (action.nextDuty != -1) action.duty = action.nextDuty;
+    if (action.down) ChangeButtons(action.buttons, action.nextButtons);
     for (int i = 0; i < kMouseButtons; ++i) action.buttons[i] = action.nextButtons[i];
     action.repeat = action.nextRepeat;
     action.toggle = action.nextToggle;
     action.confine = action.nextConfine;
     action.centre = action.nextCentre;
-    if (action.nextTap) {
+    if (action.nextTap && !action.tap) {
         action.tap = true;
         action.tapMoveDone = false;
         action.elapsedMs = 0;
