@@ -18,8 +18,11 @@ TEST_F(OutputKeys, KeyboardInputCarriesScanCodeFlagsAndExtraInfo) {
         {VK_INSERT, true}, {VK_DELETE, true}, {VK_HOME, true}, {VK_END, true},
         {VK_PRIOR, true}, {VK_NEXT, true}, {VK_LWIN, true}, {VK_APPS, true},
         {VK_VOLUME_UP, true}, {VK_MEDIA_PLAY_PAUSE, true},
-        {VK_RCONTROL, false}, {VK_RMENU, false}, {VK_DIVIDE, false}, {VK_NUMLOCK, false},
-        {'A', false}, {VK_SPACE, false}, {VK_F1, false},
+        // With a scan code the scan code names the key: without the flag
+        // these arrive as left Ctrl, left Alt, the main-row slash and Pause.
+        {VK_RCONTROL, true}, {VK_RMENU, true}, {VK_DIVIDE, true}, {VK_NUMLOCK, true},
+        {VK_LCONTROL, false}, {VK_LMENU, false}, {VK_OEM_2, false}, {VK_PAUSE, false},
+        {VK_RSHIFT, false}, {'A', false}, {VK_SPACE, false}, {VK_F1, false},
     };
     sys.extraInfo = 0x1234;
     for (const Row& row : rows) {
