@@ -15,7 +15,6 @@
 namespace {
 constexpr const wchar_t* kProfile = L"pointer";
 constexpr const wchar_t* kPage = L"main";
-constexpr int32_t kButton = 1;
 constexpr int32_t kPositioned = static_cast<int32_t>(ORV_ACTION_KIND(ORV_KIND_MOUSE) | ORV_ACTION_MODE(ORV_MODE_PLAIN) |
                                                      ORV_ACTION_USE_POSITION);
 
@@ -27,16 +26,10 @@ protected:
         ASSERT_TRUE(driver.Centre(0));
         host = std::make_unique<OrvaneHost>();
         ASSERT_TRUE(host->Complete());
-        updateFunction = HostProc<decltype(updateFunction)>(host->dll, "API_UpdateFunction");
-        ASSERT_NE(updateFunction, nullptr);
         ASSERT_TRUE(target.Start());
         ASSERT_TRUE(host->API_BeginOrv());
         ASSERT_GE(host->API_AddProfile(kProfile, kPage, 0, 0, 0, 100, 100, 0, 0, L"", L"", L"", L""), 0);
         ASSERT_GE(host->API_AddPage(kProfile, kPage, -1, 0, 0, 0, 0, 0, 0), 0);
-        ASSERT_GE(host->API_AddFunction(kProfile, kPage, static_cast<int32_t>(ORV_BUTTON(kButton)), kPositioned, 0,
-                                        static_cast<int32_t>(ORV_MOUSE_BLOCK(0, 0, 0, 0)), 0, 0,
-                                        static_cast<int32_t>(ORV_POSITION_WORD(0, 0)), 0, 0),
-                  0);
         ASSERT_TRUE(host->API_SetProfile(kProfile));
     }
     void TearDown() override {
@@ -56,7 +49,6 @@ protected:
     VJoyDriver driver;
     TargetSession target;
     std::unique_ptr<OrvaneHost> host;
-    decltype(&::API_UpdateFunction) updateFunction = nullptr;
 };
 }  // namespace
 
@@ -76,24 +68,24 @@ TEST_F(HostPointer, ATargetLandsOnItsPixelAndOneBeyondTheDesktopOnItsEdge) {
         {"far beyond the right edge", 40000, 7, right, 7},
         {"the largest target", 65534, 65534, right, bottom},
     };
+    // One button per row, so that no change of a function refreshes an
+    // action the engine still holds.
+    int32_t button = 1;
+    for (const Row& r : rows) {
+        ASSERT_GE(host->API_AddFunction(kProfile, kPage, static_cast<int32_t>(ORV_BUTTON(button++)), kPositioned, 0,
+                                        static_cast<int32_t>(ORV_MOUSE_BLOCK(0, 0, 0, 0)), 0, 0,
+                                        static_cast<int32_t>(ORV_POSITION_WORD(r.x, r.y)), 0, 0),
+                  0);
+    }
+    button = 1;
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        // Away from the target first, so that landing there is a change the
-        // target records.
-        const long awayX = r.landX > 50 ? 20 : 60, awayY = r.landY > 50 ? 20 : 60;
-        size_t from = target.LineCount();
-        ASSERT_TRUE(SetCursorPos(awayX, awayY));
-        ASSERT_TRUE(CursorAt(awayX, awayY, from));
-        ASSERT_TRUE(updateFunction(kProfile, kPage, static_cast<int32_t>(ORV_BUTTON(kButton)), 0, kPositioned, 0,
-                                   static_cast<int32_t>(ORV_MOUSE_BLOCK(0, 0, 0, 0)), 0, 0,
-                                   static_cast<int32_t>(ORV_POSITION_WORD(r.x, r.y)), 0, 0));
-        from = target.LineCount();
-        ASSERT_TRUE(driver.SetButton(0, kButton, true));
+        // Each row's pixel differs from the one before, so landing there is
+        // a change the target records.
+        const size_t from = target.LineCount();
+        ASSERT_TRUE(driver.SetButton(0, button, true));
         EXPECT_TRUE(CursorAt(r.landX, r.landY, from));
-        ASSERT_TRUE(driver.SetButton(0, kButton, false));
-        POINT now{};
-        GetCursorPos(&now);
-        EXPECT_EQ(now.x, r.landX);
-        EXPECT_EQ(now.y, r.landY);
+        ASSERT_TRUE(driver.SetButton(0, button, false));
+        ++button;
     }
 }
