@@ -25,7 +25,7 @@ void PadProxy::Detach(bool processEnding) {
     if (holder_) CloseReadView(!processEnding);
     // A reader that did not leave may still ask the holder whether a check
     // is due: the holder then outlives the library's use of it.
-    if (readersLeft_) holder_.reset(); else static_cast<void>(holder_.release());
+    if (readerStranded_) static_cast<void>(holder_.release()); else holder_.reset();
     mapOpen_ = false;
     if (!processEnding) lock_.Unlock();
 }
@@ -87,7 +87,7 @@ void PadProxy::CloseReadView(bool waitForReaders) {
     // abandoned view stays mapped (until the process ends) so that copy
     // stays readable.
     if (left) holder_->CloseMap(); else holder_->AbandonView();
-    readersLeft_ = left;
+    if (!left) readerStranded_ = true;
 }
 
 void PadProxy::Announce(MapChange change) {

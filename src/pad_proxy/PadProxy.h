@@ -97,6 +97,6 @@ private:
     // the counted readers to leave (and abandons the view mapped when one
     // does not).
     PVOID volatile readView_ = nullptr;  // the holder's view, as a PadMap
-    bool readersLeft_ = true;  // the last close saw every reader leave
+    bool readerStranded_ = false;  // a close once gave up waiting for a reader
     volatile LONG readers_ = 0;
 };
