@@ -111,6 +111,7 @@ private:
     int32_t keyHolds[256] = {};
     int32_t buttonHolds[5] = {};
     uint32_t scanCodes[256] = {};
+    bool extendedKeys[256] = {};  // sent with KEYEVENTF_EXTENDEDKEY
     int32_t lastSpeedX = 0, lastSpeedY = 0, lastHWheel = 0, lastVWheel = 0;
     int32_t lastAbsX = -1, lastAbsY = -1;
     int32_t remainderX = 0, remainderY = 0;  // 1/33000 pixel

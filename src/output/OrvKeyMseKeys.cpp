@@ -6,14 +6,34 @@
 
 namespace {
 // Keys whose scan code needs the extended prefix to mean the dedicated key
-// rather than its keypad twin (and the media keys, which only exist so).
+// rather than its twin (the keypad's, or the left modifier's), and the media
+// keys, which only exist so. With a scan code the scan code names the key:
+// without the flag right Ctrl, right Alt, keypad Divide and Num Lock arrive
+// as left Ctrl, left Alt, the main-row slash and Pause. Used where the
+// layout's extended scan code does not say (Wine's reports the prefix only
+// for right Ctrl and right Alt).
 bool IsExtendedKey(uint8_t vk) {
-    return (vk >= 0x21 && vk <= 0x2F) || (vk >= 0x5B && vk <= 0x5F) || (vk >= 0xA6 && vk <= 0xB7);
+    return (vk >= 0x21 && vk <= 0x2F) || (vk >= 0x5B && vk <= 0x5F) || (vk >= 0xA6 && vk <= 0xB7) ||
+           vk == VK_RCONTROL || vk == VK_RMENU || vk == VK_DIVIDE || vk == VK_NUMLOCK;
 }
+constexpr UINT kExtendedPrefix = 0xE0;
 }  // namespace
 
 void OrvKeyMse::FillScanCodes() {
-    for (UINT vk = 0; vk < 256; ++vk) scanCodes[vk] = MapVirtualKeyW(vk, MAPVK_VK_TO_VSC);
+    for (UINT vk = 0; vk < 256; ++vk) {
+        // The layout's own answer first: an E0 prefix marks the extended key
+        // and comes with its real scan code (Print Screen is E0 37, where the
+        // plain mapping gives Alt+SysRq's 54). Pause answers with an E1
+        // sequence that no single event can carry: it keeps its plain 45.
+        const UINT ex = MapVirtualKeyW(vk, MAPVK_VK_TO_VSC_EX);
+        if ((ex >> 8) == kExtendedPrefix) {
+            scanCodes[vk] = ex & 0xFF;
+            extendedKeys[vk] = true;
+        } else {
+            scanCodes[vk] = MapVirtualKeyW(vk, MAPVK_VK_TO_VSC);
+            extendedKeys[vk] = IsExtendedKey(static_cast<uint8_t>(vk));
+        }
+    }
 }
 
 void OrvKeyMse::SendKey(uint8_t vk, bool up, LPARAM extraInfo) {
@@ -24,7 +44,7 @@ void OrvKeyMse::SendKey(uint8_t vk, bool up, LPARAM extraInfo) {
     input.ki.wScan = static_cast<WORD>(scanCodes[vk] & 0xFFFF);
     DWORD flags = 0;
     if (input.ki.wScan != 0) flags |= KEYEVENTF_SCANCODE;
-    if (IsExtendedKey(vk)) flags |= KEYEVENTF_EXTENDEDKEY;
+    if (extendedKeys[vk]) flags |= KEYEVENTF_EXTENDEDKEY;
     if (up) flags |= KEYEVENTF_KEYUP;
     input.ki.dwFlags = flags;
     input.ki.time = 0;
@@ -71,19 +91,17 @@ void OrvKeyMse::ChangeChord(const uint8_t from[4], const uint8_t to[4]) {
 }
 
 void OrvKeyMse::RefreshKeys(OutputAction& action) {
-    if (action.nextDuty != -1) {
-        action.duty = action.nextDuty;
-        // A held chord that changes under a duty refresh is handed over key
-        // by key: swapping it silently would leave the old keys down.
-        if (action.down) ChangeChord(action.keys, action.nextKeys);
-    } else if (action.down) {
-        ChangeChord(action.keys, action.nextKeys);
-    } else {
-        PressKeys(action.nextKeys);
-        action.down = true;
-    }
+    // The engine refreshes with every new input value, so a refresh keeps
+    // the running phase: keys that are down are handed over by difference,
+    // and an action in an up phase (an ended tap, a repeat, toggle or duty
+    // between presses) takes the new chord without a key event; its next
+    // phase presses it.
+    if (action.nextDuty != -1) action.duty = action.nextDuty;
+    if (action.down) ChangeChord(action.keys, action.nextKeys);
     std::memcpy(action.keys, action.nextKeys, sizeof action.keys);
-    if (action.nextTap) {
+    if (action.nextTap && !action.tap) {
+        // Only a tap that was not one is timed from here; a running one
+        // keeps its time.
         action.tap = true;
         action.tapMoveDone = false;
         action.elapsedMs = 0;

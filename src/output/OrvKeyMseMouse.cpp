@@ -10,7 +10,10 @@ namespace {
 constexpr int32_t kSubPixels = 33000;      // speed units per pixel and ms
 constexpr int32_t kWheelTimeScale = 250000;  // interval = this / |sum| ms
 constexpr int32_t kWheelStep = 30;
-constexpr DWORD kMoveAbsolute = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+// Absolute moves are on the virtual desktop, so a target on any monitor,
+// including one left of or above the primary, is reachable.
+constexpr DWORD kMoveAbsolute = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK;
+constexpr int64_t kAbsoluteSteps = 65536;
 
 struct ButtonEvent {
     DWORD down, up, data;
@@ -40,6 +43,22 @@ int32_t Clamp(int32_t value, int32_t low, int32_t high) {
     if (value > high) value = high;
     return value;
 }
+
+// One axis of the virtual desktop.
+struct DesktopAxis {
+    int32_t origin, extent;
+    // The normalised coordinate that lands on `pixel`, which is first held
+    // to the desktop. The system places n at origin + floor(n * extent /
+    // 65536), so the smallest n of the pixel's range is the ceiling below;
+    // computed in 64 bits, as a target may be any 16-bit pixel.
+    LONG Normalise(int64_t pixel) const {
+        int64_t offset = pixel - origin;
+        if (offset > extent - 1) offset = extent - 1;
+        if (offset < 0) offset = 0;
+        const int64_t n = (offset * kAbsoluteSteps + extent - 1) / extent;
+        return static_cast<LONG>(n < kAbsoluteSteps ? n : kAbsoluteSteps - 1);
+    }
+};
 
 // The wheel collects time toward its next step; a step is 30 against the
 // direction of the sum.
@@ -106,22 +125,17 @@ void OrvKeyMse::ChangeButtons(const bool from[5], const bool to[5]) {
 }
 
 void OrvKeyMse::RefreshMouse(OutputAction& action) {
-    if (action.nextDuty != -1) {
-        action.duty = action.nextDuty;
-        // As for keys: held buttons that change are handed over, not dropped.
-        if (action.down) ChangeButtons(action.buttons, action.nextButtons);
-    } else if (action.down) {
-        ChangeButtons(action.buttons, action.nextButtons);
-    } else {
-        PressButtons(action.nextButtons);
-        action.down = true;
-    }
+    // As for keys: the running phase stands. Held buttons are handed over
+    // by difference, an up phase takes the new buttons without an event;
+    // speeds, targets and wheels were replaced by PlayMouse already.
+    if (action.nextDuty != -1) action.duty = action.nextDuty;
+    if (action.down) ChangeButtons(action.buttons, action.nextButtons);
     for (int i = 0; i < kMouseButtons; ++i) action.buttons[i] = action.nextButtons[i];
     action.repeat = action.nextRepeat;
     action.toggle = action.nextToggle;
     action.confine = action.nextConfine;
     action.centre = action.nextCentre;
-    if (action.nextTap) {
+    if (action.nextTap && !action.tap) {
         action.tap = true;
         action.tapMoveDone = false;
         action.elapsedMs = 0;
@@ -190,32 +204,34 @@ void OrvKeyMse::EmitMouse(const MouseSums& sums, uint32_t dt) {
     const LPARAM extraInfo = system.ExtraInfo();
     POINT pt{};
     if (!system.CursorPos(&pt)) pt = POINT{0, 0};
-    // A screen of one pixel (or a failed query) must not divide by zero.
-    const int32_t w = std::max(system.Metric(SM_CXSCREEN) - 1, 1);
-    const int32_t h = std::max(system.Metric(SM_CYSCREEN) - 1, 1);
+    // A failed query (0) must not divide by zero.
+    const DesktopAxis axisX{system.Metric(SM_XVIRTUALSCREEN), std::max(system.Metric(SM_CXVIRTUALSCREEN), 1)};
+    const DesktopAxis axisY{system.Metric(SM_YVIRTUALSCREEN), std::max(system.Metric(SM_CYVIRTUALSCREEN), 1)};
     INPUT inputs[5];
     UINT count = 0;
 
     if (sums.targetX != -1 || sums.targetY != -1) {
         if (sums.targetX != -1) pt.x = sums.targetX;
         if (sums.targetY != -1) pt.y = sums.targetY;
-        inputs[count++] = MouseInput(kMoveAbsolute, pt.x * 65535 / w, pt.y * 65535 / h, 0, extraInfo);
+        inputs[count++] = MouseInput(kMoveAbsolute, axisX.Normalise(pt.x), axisY.Normalise(pt.y), 0, extraInfo);
     }
 
     if (sums.lockX || sums.lockY) {
         LONG x = pt.x;
         LONG y = pt.y;
-        if (sums.lockX) {
-            int32_t pos = windowLeft + (windowRight - windowLeft) / 2 + radius * sums.sumX / 1000;
-            pos = Clamp(pos, windowLeft, windowRight - 1);
-            if (pos != -1) x = pos;
+        // Before the first window rectangle (all zero) the pointer stays on
+        // the locked axis. A window on a monitor left of or above the
+        // primary has negative coordinates, -1 among them: only an empty
+        // rectangle means "no window".
+        if (sums.lockX && windowRight > windowLeft) {
+            const int32_t pos = windowLeft + (windowRight - windowLeft) / 2 + radius * sums.sumX / 1000;
+            x = Clamp(pos, windowLeft, windowRight - 1);
         }
-        if (sums.lockY) {
-            int32_t pos = windowTop + (windowBottom - windowTop) / 2 + radius * sums.sumY / 1000;
-            pos = Clamp(pos, windowTop, windowBottom - 1);
-            if (pos != -1) y = pos;
+        if (sums.lockY && windowBottom > windowTop) {
+            const int32_t pos = windowTop + (windowBottom - windowTop) / 2 + radius * sums.sumY / 1000;
+            y = Clamp(pos, windowTop, windowBottom - 1);
         }
-        inputs[count++] = MouseInput(kMoveAbsolute, x * 65535 / w, y * 65535 / h, 0, extraInfo);
+        inputs[count++] = MouseInput(kMoveAbsolute, axisX.Normalise(x), axisY.Normalise(y), 0, extraInfo);
     }
 
     if (sums.sumX == 0 && sums.sumY == 0) {

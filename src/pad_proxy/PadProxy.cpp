@@ -23,7 +23,9 @@ void PadProxy::Detach(bool processEnding) {
     if (!processEnding) lock_.Lock();
     // At process end the other threads are gone, some perhaps mid-read.
     if (holder_) CloseReadView(!processEnding);
-    holder_.reset();
+    // A reader that did not leave may still ask the holder whether a check
+    // is due: the holder then outlives the library's use of it.
+    if (readerStranded_) static_cast<void>(holder_.release()); else holder_.reset();
     mapOpen_ = false;
     if (!processEnding) lock_.Unlock();
 }
@@ -49,7 +51,7 @@ bool PadProxy::EnsureMap(MapChange& change) {
         }
         staleValid_ = false;
         mapOpen_ = true;
-        InterlockedExchange(&viewReadable_, 1);
+        InterlockedExchangePointer(&readView_, const_cast<PadMap*>(holder_->View()));
         change = MapChange::Opened;
         return true;
     }
@@ -70,7 +72,7 @@ constexpr int kReaderWaitMs = 1000;
 }  // namespace
 
 void PadProxy::CloseReadView(bool waitForReaders) {
-    InterlockedExchange(&viewReadable_, 0);
+    InterlockedExchangePointer(&readView_, nullptr);
     bool left = true;
     if (waitForReaders) {
         for (int i = 0; readers_ != 0; ++i) {
@@ -81,7 +83,11 @@ void PadProxy::CloseReadView(bool waitForReaders) {
             if (i < 64) SwitchToThread(); else Sleep(1);
         }
     }
+    // A reader still inside holds its own copy of the view pointer: the
+    // abandoned view stays mapped (until the process ends) so that copy
+    // stays readable.
     if (left) holder_->CloseMap(); else holder_->AbandonView();
+    if (!left) readerStranded_ = true;
 }
 
 void PadProxy::Announce(MapChange change) {
@@ -105,10 +111,15 @@ DWORD PadProxy::GetState(DWORD userIndex, XINPUT_STATE* state) {
     // at once; a release seen late only puts that look off to the next query.
     InterlockedIncrement(&readers_);
     bool decided;
-    if (viewReadable_ != 0) {
+    // The view pointer is loaded once, after the count (a full barrier): a
+    // closer that gives up waiting abandons the view but leaves it mapped,
+    // so this copy stays readable however long the reader is held up.
+    volatile PadMap* view = static_cast<volatile PadMap*>(
+        InterlockedCompareExchangePointer(&readView_, nullptr, nullptr));
+    if (view) {
         decided = !holder_->AliveCheckDue();
         if (decided && userIndex < kPadCount) {
-            ReadSlotInto(holder_->View()->slots[userIndex], slot);
+            ReadSlotInto(view->slots[userIndex], slot);
             served = slot.disabled == 0;
         }
     } else {

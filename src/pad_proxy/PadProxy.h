@@ -90,11 +90,13 @@ private:
     // still at that value is the dead one, kept alive by another process.
     bool staleValid_ = false;
     uint32_t staleHeartbeat_ = 0;
-    // The query's way around lock_: while viewReadable_ is 1 the open view
-    // may be read without the lock by a query counted in readers_, as long
-    // as no liveness check is due. Set under lock_ once the view is open;
-    // cleared under lock_ before it is closed, which then waits for the
-    // counted readers to leave.
-    volatile LONG viewReadable_ = 0;
+    // The query's way around lock_: while readView_ is set, the open view it
+    // points to may be read without the lock by a query counted in readers_,
+    // as long as no liveness check is due. Set under lock_ once the view is
+    // open; cleared under lock_ before it is closed, which then waits for
+    // the counted readers to leave (and abandons the view mapped when one
+    // does not).
+    PVOID volatile readView_ = nullptr;  // the holder's view, as a PadMap
+    bool readerStranded_ = false;  // a close once gave up waiting for a reader
     volatile LONG readers_ = 0;
 };

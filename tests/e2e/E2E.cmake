@@ -61,7 +61,8 @@ if(TARGET OrvanePad)
   target_include_directories(test_e2e_pads PRIVATE ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR}/src)
 endif()
 orvane_e2e_test(test_e2e_keys
-  SOURCES e2e/HostKeysTest.cpp e2e/HostMouseTest.cpp e2e/HostForegroundTest.cpp
+  SOURCES e2e/HostKeysTest.cpp e2e/HostMouseTest.cpp e2e/HostForegroundTest.cpp e2e/HostKeyTableTest.cpp
+          e2e/HostPointerTest.cpp
   LIBS vjoy_driver user32
   LABELS xvfb)
 target_include_directories(test_e2e_keys PRIVATE ${PROJECT_SOURCE_DIR}/include)

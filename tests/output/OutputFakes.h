@@ -22,6 +22,8 @@ public:
     // Screen metrics of 65536 make absolute coordinates equal to pixels.
     int screenWidth = 65536;
     int screenHeight = 65536;
+    // The virtual desktop; a size of 0 means the primary screen alone.
+    int virtualLeft = 0, virtualTop = 0, virtualWidth = 0, virtualHeight = 0;
     POINT cursor{300, 200};
     bool cursorOk = true;
     LPARAM extraInfo = 0x4F52;
@@ -43,7 +45,15 @@ public:
         return TRUE;
     }
     int Metric(int index) override {
-        return index == SM_CXSCREEN ? screenWidth : index == SM_CYSCREEN ? screenHeight : 0;
+        switch (index) {
+            case SM_CXSCREEN: return screenWidth;
+            case SM_CYSCREEN: return screenHeight;
+            case SM_XVIRTUALSCREEN: return virtualWidth ? virtualLeft : 0;
+            case SM_YVIRTUALSCREEN: return virtualHeight ? virtualTop : 0;
+            case SM_CXVIRTUALSCREEN: return virtualWidth ? virtualWidth : screenWidth;
+            case SM_CYVIRTUALSCREEN: return virtualHeight ? virtualHeight : screenHeight;
+            default: return 0;
+        }
     }
     LPARAM ExtraInfo() override { return extraInfo; }
 
@@ -76,7 +86,8 @@ private:
 };
 
 // One input in a short readable form: "+41" / "-41" key down / up (hex
-// virtual key), "+L" "-R" "+X1" buttons, "abs x,y", "move x,y",
+// virtual key), "+L" "-R" "+X1" buttons, "abs x,y" (normalised virtual-
+// desktop coordinates), "move x,y",
 // "wheel d", "hwheel d".
 inline std::string Describe(const INPUT& in) {
     char text[64];
@@ -98,8 +109,12 @@ inline std::string Describe(const INPUT& in) {
         std::snprintf(text, sizeof text, "%cX%lu", f == MOUSEEVENTF_XDOWN ? '+' : '-', in.mi.mouseData);
         return text;
     }
-    if (f == (MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE)) {
+    if (f == (MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK)) {
         std::snprintf(text, sizeof text, "abs %ld,%ld", in.mi.dx, in.mi.dy);
+    } else if (f == (MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE)) {
+        // The primary screen only: what the virtual desktop's other
+        // monitors never receive.
+        std::snprintf(text, sizeof text, "abs primary %ld,%ld", in.mi.dx, in.mi.dy);
     } else if (f == MOUSEEVENTF_MOVE) {
         std::snprintf(text, sizeof text, "move %ld,%ld", in.mi.dx, in.mi.dy);
     } else if (f == MOUSEEVENTF_WHEEL) {
@@ -110,6 +125,15 @@ inline std::string Describe(const INPUT& in) {
         std::snprintf(text, sizeof text, "mouse flags %lx", f);
     }
     return text;
+}
+
+// Where the system puts an absolute move on the virtual desktop: Windows
+// (measured) and Wine (update_mouse_coords) both take origin +
+// floor(n * extent / 65536) for the normalised coordinate n.
+inline POINT Landing(const INPUT& in, int left, int top, int width, int height) {
+    const long long nx = in.mi.dx < 0 ? 0 : in.mi.dx > 65535 ? 65535 : in.mi.dx;
+    const long long ny = in.mi.dy < 0 ? 0 : in.mi.dy > 65535 ? 65535 : in.mi.dy;
+    return POINT{static_cast<LONG>(left + ((nx * width) >> 16)), static_cast<LONG>(top + ((ny * height) >> 16))};
 }
 
 // One SendInput call: its inputs joined by " | ".

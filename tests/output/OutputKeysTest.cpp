@@ -18,8 +18,11 @@ TEST_F(OutputKeys, KeyboardInputCarriesScanCodeFlagsAndExtraInfo) {
         {VK_INSERT, true}, {VK_DELETE, true}, {VK_HOME, true}, {VK_END, true},
         {VK_PRIOR, true}, {VK_NEXT, true}, {VK_LWIN, true}, {VK_APPS, true},
         {VK_VOLUME_UP, true}, {VK_MEDIA_PLAY_PAUSE, true},
-        {VK_RCONTROL, false}, {VK_RMENU, false}, {VK_DIVIDE, false}, {VK_NUMLOCK, false},
-        {'A', false}, {VK_SPACE, false}, {VK_F1, false},
+        // With a scan code the scan code names the key: without the flag
+        // these arrive as left Ctrl, left Alt, the main-row slash and Pause.
+        {VK_RCONTROL, true}, {VK_RMENU, true}, {VK_DIVIDE, true}, {VK_NUMLOCK, true},
+        {VK_LCONTROL, false}, {VK_LMENU, false}, {VK_OEM_2, false}, {VK_PAUSE, false},
+        {VK_RSHIFT, false}, {'A', false}, {VK_SPACE, false}, {VK_F1, false},
     };
     sys.extraInfo = 0x1234;
     for (const Row& row : rows) {
@@ -91,25 +94,22 @@ TEST_F(OutputKeys, RefreshChangesOnlyTheKeysThatDiffer) {
     }
 }
 
-TEST_F(OutputKeys, RefreshOfAReleasedTapActionPressesAndRetimesOnlyWithTap) {
-    struct Row { const char* name; bool refreshTap; Events expected; };
-    const Row rows[] = {
-        // The tap is timed again from the refresh: up half a period later.
-        {"refresh carries tap", true, {{5, "+42"}, {50, "-42"}}},
-        // Without tap the old tap's time is already spent: down and up again
-        // on the same tick.
-        {"refresh without tap", false, {{5, "+42"}, {5, "-42"}}},
-    };
+TEST_F(OutputKeys, RefreshOfAnEndedTapPressesNothing) {
+    // A tap types its chord once, however often its input is refreshed and
+    // whatever chord the refresh carries.
+    struct Row { const char* name; bool refreshTap; };
+    const Row rows[] = {{"refresh carries tap", true}, {"refresh without tap", false}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         ASSERT_TRUE(Keys(0, {'A'}, false, false, true));
-        RunUntil(sys.now, 100);  // pressed and released
+        EXPECT_EQ(RunUntil(sys.now, 100), (Events{{5, "+41"}, {55, "-41"}}));
         ASSERT_EQ(out->KeyHold('A'), 0);
         ASSERT_TRUE(Keys(0, {'B'}, false, false, row.refreshTap));
-        EXPECT_EQ(RunUntil(sys.now, 200), row.expected);
+        EXPECT_EQ(RunUntil(sys.now, 200), Events{});
         ASSERT_TRUE(out->StopAction(Owner(0), false));
-        Step();
+        EXPECT_EQ(Step(), Calls{});
         EXPECT_EQ(out->KeyHold('B'), 0);
+        EXPECT_EQ(out->QueuedActions(), 0u);
     }
 }
 

@@ -175,20 +175,113 @@ TEST_F(OutputMouse, AbsoluteTargetMovesThePointerAndIsNotCancelledByLaterActions
     EXPECT_EQ(Step(), Calls{"abs 0,0 | move 5,0"});
 }
 
-TEST_F(OutputMouse, AbsoluteTargetScalesToTheScreen) {
-    sys.screenWidth = 1920;
-    sys.screenHeight = 1080;
-    MouseArgs middle;
-    middle.absX = 959;
-    middle.absY = 539;
-    ASSERT_TRUE(Mouse(0, middle));
-    EXPECT_EQ(Step(), Calls{"abs 32750,32737"});  // x * 65535 / 1919, y * 65535 / 1079
-    // A target on one axis keeps the cursor's other coordinate.
-    sys.cursor = {1919, 0};
-    MouseArgs onlyY;
-    onlyY.absY = 1079;
-    ASSERT_TRUE(Mouse(0, onlyY));
-    EXPECT_EQ(Step(), Calls{"abs 65535,65535"});
+// A desktop of monitors as GetSystemMetrics describes it.
+struct Desktop {
+    const char* name;
+    int left, top, width, height;
+};
+
+class OutputPointer : public OutputFixture {
+protected:
+    void Use(const Desktop& d) {
+        sys.screenWidth = 1920;  // the primary, at (0, 0)
+        sys.screenHeight = 1080;
+        sys.virtualLeft = d.left;
+        sys.virtualTop = d.top;
+        sys.virtualWidth = d.width;
+        sys.virtualHeight = d.height;
+    }
+    // The pixel the single absolute move of the next tick lands on.
+    POINT TargetLands(const Desktop& d, int32_t x, int32_t y) {
+        MouseArgs m;
+        m.absX = x;
+        m.absY = y;
+        EXPECT_TRUE(Mouse(0, m));
+        sys.Clear();
+        sys.now += 5;
+        out->Tick();
+        const auto calls = sys.Calls();
+        EXPECT_EQ(calls.size(), 1u);
+        if (calls.size() != 1 || calls.back().size() != 1) return POINT{-99999, -99999};
+        const INPUT& in = calls.back()[0];
+        EXPECT_EQ(in.mi.dwFlags, static_cast<DWORD>(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK));
+        return Landing(in, d.left, d.top, d.width, d.height);
+    }
+};
+
+TEST_F(OutputPointer, EveryTargetPixelOfTheDesktopIsTheOneReached) {
+    const Desktop desktops[] = {
+        {"one 1920 x 1080 monitor", 0, 0, 1920, 1080},
+        {"a 1280 x 1024 monitor left of the primary", -1280, -200, 3200, 1280},
+        {"a second 1920 monitor right of the primary", 0, 0, 3840, 1080},
+        {"a wall 40960 wide", 0, 0, 40960, 1080},
+    };
+    for (const Desktop& d : desktops) {
+        SCOPED_TRACE(d.name);
+        Use(d);
+        // Every column right of the origin that a target can name, and
+        // every row of the primary.
+        for (int32_t x = 0; x < d.left + d.width && !HasFailure(); ++x) {
+            const POINT p = TargetLands(d, x, 0);
+            ASSERT_EQ(p.x, x);
+            ASSERT_EQ(p.y, 0);
+        }
+        for (int32_t y = 0; y < 1080 && !HasFailure(); ++y) ASSERT_EQ(TargetLands(d, 0, y).y, y);
+    }
+}
+
+TEST_F(OutputPointer, TargetsBeyondTheDesktopStopAtItsLastPixel) {
+    // The position word names targets up to 65534; beyond 32768 a 32-bit
+    // product of the pixel and 65535 overflows.
+    const Desktop d{"four monitors in a row", 0, 0, 7680, 1080};
+    Use(d);
+    struct Row { int32_t x, y; LONG landX, landY; };
+    const Row rows[] = {{32769, 500, 7679, 500}, {40000, 1079, 7679, 1079}, {65534, 65534, 7679, 1079},
+                        {7679, 40000, 7679, 1079}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.x << "," << r.y);
+        const POINT p = TargetLands(d, r.x, r.y);
+        EXPECT_EQ(p.x, r.landX);
+        EXPECT_EQ(p.y, r.landY);
+    }
+}
+
+TEST_F(OutputPointer, ATargetOnOneAxisKeepsTheCursorsOtherCoordinate) {
+    // The cursor on a monitor above and left of the primary.
+    const Desktop d{"left and above", -1280, -1024, 3200, 2104};
+    Use(d);
+    sys.cursor = {-700, -300};
+    const POINT p = TargetLands(d, 100, -1);
+    EXPECT_EQ(p.x, 100);
+    EXPECT_EQ(p.y, -300);
+}
+
+TEST_F(OutputPointer, CentrePositionInAWindowOnAMonitorLeftOfThePrimary) {
+    const Desktop d{"a 1280 x 1024 monitor left of the primary", -1280, 0, 3200, 1080};
+    Use(d);
+    struct Row { const char* name; int32_t l, t, r, b, deflectionX, deflectionY; LONG x, y; };
+    const Row rows[] = {
+        // 800 x 600: radius 501.
+        {"at the centre", -1280, 100, -480, 700, 0, 0, -880, 400},
+        {"a deflection limited by the window", -1280, 100, -480, 700, 1000, -1000, -481, 100},
+        // The window's last column is -1, a coordinate like any other.
+        {"up to the primary's edge", -800, 0, 0, 600, 1000, 0, -1, 300},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        out->SetWindowRect(row.l, row.t, row.r, row.b);
+        ASSERT_TRUE(Mouse(0, Centre(row.deflectionX == 0 ? 1 : row.deflectionX, row.deflectionY == 0 ? 1 : row.deflectionY)));
+        const size_t before = sys.CallCount();
+        Step();
+        const auto calls = sys.Calls();
+        ASSERT_EQ(calls.size(), before + 1);
+        ASSERT_EQ(calls.back().size(), 1u) << Describe(calls.back());
+        const POINT p = Landing(calls.back()[0], d.left, d.top, d.width, d.height);
+        EXPECT_EQ(p.x, row.x);
+        EXPECT_EQ(p.y, row.y);
+        ASSERT_TRUE(out->StopAction(Owner(0), false));
+        Step();
+    }
 }
 
 TEST_F(OutputMouse, OneCallPerTickInTheOrderAbsoluteCentreRelativeWheels) {

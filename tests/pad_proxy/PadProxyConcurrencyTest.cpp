@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -108,5 +109,102 @@ TEST(PadProxyConcurrency, QueriesOnManyThreadsWhileTheSectionComesAndGoes) {
     // Both kinds of answers came while the section was open and gone.
     EXPECT_GT(served.load(), 0);
     EXPECT_GT(forwarded.load(), 0);
+    proxy.Detach(false);
+}
+
+namespace {
+// One reader stopped inside its first clock reading, after it has decided to
+// read the open view and before the read, for longer than a closing query
+// waits for readers. The reading it returns is the time it was stopped at.
+struct Gate {
+    HANDLE handle = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ~Gate() {
+        if (handle) CloseHandle(handle);
+    }
+    Gate() = default;
+    Gate(const Gate&) = delete;
+    Gate& operator=(const Gate&) = delete;
+};
+Gate* g_inside = nullptr;
+Gate* g_release = nullptr;
+thread_local bool t_holdOnce = false;
+DWORD WINAPI HoldingClock() {
+    const DWORD at = FakeClock::now;
+    if (t_holdOnce) {
+        t_holdOnce = false;
+        SetEvent(g_inside->handle);
+        WaitForSingleObject(g_release->handle, 30000);
+    }
+    return at;
+}
+}  // namespace
+
+TEST(PadProxyConcurrency, AReaderStalledPastTheCloseWaitReadsNoVanishedView) {
+    g_opens = 0;
+    g_releases = 0;
+    Gate inside, release;
+    ASSERT_TRUE(inside.handle && release.handle);
+    g_inside = &inside;
+    g_release = &release;
+    // Small clock values: the stalled reading is recent against the open and
+    // against a cleared check time alike, so the reader goes on to read.
+    FakeClock::now = 10;
+    PadProxy proxy;
+    ProxyOutputs outputs;
+    outputs.playSound = &NoSound;
+    outputs.debugText = &CountText;
+    outputs.clock = &HoldingClock;
+    proxy.SetOutputs(outputs);
+    proxy.System().getState = &NoRealPad;
+
+    auto engine = std::make_unique<ScriptedSection>();
+    ASSERT_TRUE(engine->Ok());
+    engine->Slot(0).packet = kPacket;
+    engine->Slot(0).buttons = 1;
+    engine->Map().heartbeat = 0;  // never beats: the first check finds it dead
+    XINPUT_STATE mine;
+    ASSERT_EQ(proxy.GetState(0, &mine), static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_EQ(mine.dwPacketNumber, kPacket) << "the open view serves";
+    ASSERT_EQ(g_opens.load(), 1);
+
+    DWORD readerResult = 0xFFFFFFFF;
+    XINPUT_STATE readerState;
+    std::memset(&readerState, 0x5A, sizeof(readerState));
+    std::thread reader([&] {
+        t_holdOnce = true;
+        readerResult = proxy.GetState(0, &readerState);
+    });
+    ASSERT_EQ(WaitForSingleObject(inside.handle, 10000), static_cast<DWORD>(WAIT_OBJECT_0));
+
+    // The check falls due: the section is dead, and the closing query gives
+    // up waiting for the stalled reader.
+    FakeClock::now = 10 + OrvRunMap::kAliveCheckMs;
+    const DWORD start = GetTickCount();
+    EXPECT_EQ(proxy.GetState(0, &mine), static_cast<DWORD>(ERROR_SUCCESS));
+    const DWORD closeMs = GetTickCount() - start;
+    EXPECT_EQ(g_releases.load(), 1);
+    EXPECT_FALSE(proxy.MapOpen());
+    EXPECT_LT(closeMs, 5000u) << "the close waited without limit";
+
+    SetEvent(release.handle);
+    reader.join();
+    EXPECT_EQ(readerResult, static_cast<DWORD>(ERROR_SUCCESS));
+    // Either the view it started on, or the real pad.
+    XINPUT_STATE zero{};
+    const bool servedOld = readerState.dwPacketNumber == kPacket && readerState.Gamepad.wButtons == kServedButtons;
+    EXPECT_TRUE(servedOld || std::memcmp(&zero, &readerState, sizeof(zero)) == 0);
+
+    // An engine that comes back is served again.
+    engine.reset();
+    ScriptedSection back;
+    ASSERT_TRUE(back.Ok());
+    back.Slot(0).packet = kPacket + 1;
+    back.Map().heartbeat = 500;
+    FakeClock::now += PadProxy::kOpenRetryMs;
+    ASSERT_TRUE(WaitFor([&] {
+        proxy.GetState(0, &mine);
+        return mine.dwPacketNumber == kPacket + 1;
+    }));
+    EXPECT_EQ(g_opens.load(), 2);
     proxy.Detach(false);
 }
