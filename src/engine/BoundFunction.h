@@ -31,5 +31,6 @@ struct BoundFunction {
     // each fire and end their own.
     int16_t specialStep = -1;       // the step whose special action runs
     int32_t pageBeforeSwitch = -1;  // where its page special returns to
+    int32_t specialJoy = -1;        // the joystick its special acted for
     Function* function;  // not owned
 };

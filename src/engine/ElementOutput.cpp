@@ -73,6 +73,7 @@ bool ElementTrigger::RunSpecial(int32_t joyId, const Function& f, BoundFunction&
             case SpecialPress:
                 if (f.link.targetCode != TriggerButtonField(code)) {
                     b.specialStep = static_cast<int16_t>(newStep);
+                    b.specialJoy = joyId;
                     newStep = -1;
                     engine->PressElement(joyId, f.link.targetCode, 2, s.value);
                     return true;
@@ -82,6 +83,7 @@ bool ElementTrigger::RunSpecial(int32_t joyId, const Function& f, BoundFunction&
                 const int32_t target = f.link.targetPage;
                 if (target != s.page && target >= 0 && target < PageEntries()) {
                     b.specialStep = static_cast<int16_t>(newStep);
+                    b.specialJoy = joyId;
                     newStep = -1;
                     b.pageBeforeSwitch = s.page;
                     ++s.pageSwitched;
@@ -93,6 +95,7 @@ bool ElementTrigger::RunSpecial(int32_t joyId, const Function& f, BoundFunction&
             case SpecialLaunch:
                 if (f.launchCode != 0 && host.LaunchProgram(f.launchCode)) {
                     b.specialStep = static_cast<int16_t>(newStep);
+                    b.specialJoy = joyId;
                     newStep = -1;
                     return true;
                 }
@@ -108,13 +111,17 @@ bool ElementTrigger::RunSpecial(int32_t joyId, const Function& f, BoundFunction&
         if (f.fields.specialSound) host.PlayProfileSound(5);
         bool done = true;
         const int32_t back = b.pageBeforeSwitch;
+        // Ended for the joystick it was made for: another joystick of the
+        // group (a modifier it pressed) may be the one evaluating now.
+        const int32_t joy = b.specialJoy;
         b.pageBeforeSwitch = -1;
         b.specialStep = -1;
+        b.specialJoy = -1;
         switch (special) {
-            case SpecialPress: engine->PressElement(joyId, f.link.targetCode, 1, s.value); break;
+            case SpecialPress: engine->PressElement(joy, f.link.targetCode, 1, s.value); break;
             case SpecialPage:
                 if (s.pageSwitched) --s.pageSwitched;
-                engine->SwitchPage(joyId, back, this);
+                engine->SwitchPage(joy, back, this);
                 break;
             case SpecialLaunch: break;
             default: done = false; break;
@@ -122,7 +129,7 @@ bool ElementTrigger::RunSpecial(int32_t joyId, const Function& f, BoundFunction&
         return done;
     }
     if (oldStep == newStep && special == SpecialPress)
-        engine->PressElement(joyId, f.link.targetCode, 3, s.value);
+        engine->PressElement(b.specialJoy, f.link.targetCode, 3, s.value);
     return false;
 }
 

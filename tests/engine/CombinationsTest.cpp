@@ -590,3 +590,27 @@ TEST_F(Combinations, LettingGoOfEverythingStartsNothingThroughSpecials) {
 }
 
 }  // namespace
+
+namespace {
+
+// Z, pushed by joystick 0, presses button 2 (A) on its first step; joystick
+// -1 of the same group presses Z's modifier, which moves Z off that step:
+// the release of button 2 goes to joystick 0's press, so A goes up.
+TEST_F(Combinations, ASpecialEndedThroughAnotherJoysticksModifierReleasesItsTarget) {
+    Page& page = build.AddPage(L"main");
+    build.AddKeys(page, kZPlus, Act::Keys().Modifier(SelectFirst).Special(SpecialPress, 1), {"", "V"},
+                  Links(1, 0, 2));
+    build.AddKeys(page, Button(2), Act::Keys(), {"A"});
+    ASSERT_TRUE(Load());
+    Z(900, 0);
+    EXPECT_EQ(host.Playing(), std::multiset<std::string>({"A"}));
+    Press(1, -1);
+    EXPECT_EQ(host.Playing(), std::multiset<std::string>({"V"}));
+    Release(1, -1);
+    Z(0, 0);
+    Tick(2);
+    ExpectNothingRunning();
+    EXPECT_FALSE(engine.Find(Button(2))->GroupState(0).active);
+}
+
+}  // namespace
