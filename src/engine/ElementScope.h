@@ -1,6 +1,4 @@
 #pragma once
-#include <exception>
-
 #include "engine/ElementTrigger.h"
 #include "engine/RunProfile.h"
 
@@ -16,12 +14,14 @@ public:
         e_.busy = true;
         open_ = true;
     }
-    // May pass on what a delivered call throws (a test's host may throw to
-    // stop a runaway step); none is started while one is already under way.
+    // Passes on what a delivered call throws (a test's host may throw once
+    // to stop a runaway step). Nothing here asks whether an exception is
+    // under way: that query makes the thread runtime keep a record of the
+    // thread, which a library unloaded on it would leak.
     ~Scope() noexcept(false) {
         if (!open_) return;
         e_.busy = false;
-        if (std::uncaught_exceptions() == 0) e_.engine->DeliverDeferred();
+        e_.engine->DeliverDeferred();
     }
     Scope(const Scope&) = delete;
     Scope& operator=(const Scope&) = delete;

@@ -227,7 +227,9 @@ public:
 
 private:
     void Count() {
-        if (++calls_ > faults_.watchdogCalls) throw WatchdogTrip{};
+        // Once: the calls the engine makes while the throw unwinds it must
+        // not throw again.
+        if (++calls_ == faults_.watchdogCalls + 1) throw WatchdogTrip{};
     }
     void Started(const void* owner);
 
