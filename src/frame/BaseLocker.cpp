@@ -37,6 +37,10 @@ void BaseLocker::Lock() {
     }
 }
 
+bool BaseLocker::TryLock() {
+    return !(state_ & kTaken) && InterlockedCompareExchange(&state_, kTaken, 0) == 0;
+}
+
 bool BaseLocker::Unlock() {
     if (!semaphore_) return false;
     for (;;) {

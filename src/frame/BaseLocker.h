@@ -19,6 +19,8 @@ public:
 
     // Waits in one-second slices without an overall limit.
     void Lock();
+    // Takes the lock only when it is free; never waits.
+    bool TryLock();
     // Releasing a lock nobody holds changes nothing.
     bool Unlock();
 
@@ -32,10 +34,14 @@ private:
     volatile LONG state_ = 0;
 };
 
+// Marks a lock the caller already holds (after TryLock) for LockGuard.
+struct AdoptLock {};
+
 // Holds a lock for a scope, released on every way out of it.
 class LockGuard {
 public:
     explicit LockGuard(BaseLocker& lock) : lock_(&lock) { lock_->Lock(); }
+    LockGuard(BaseLocker& lock, AdoptLock) : lock_(&lock) {}
     ~LockGuard() { lock_->Unlock(); }
     LockGuard(const LockGuard&) = delete;
     LockGuard& operator=(const LockGuard&) = delete;

@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <mmsystem.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include "config/ProcessOps.h"
 #include "config/ProfileOps.h"
 #include "watch/EngineObserver.h"
+#include "support/Watchdog.h"
 #include "watch/FrontWindows.h"
 
 using namespace configops;
@@ -259,6 +261,35 @@ TEST_F(ForegroundEngine, EndStopsTheWatcherAndBeginStartsItAgain) {
     ASSERT_TRUE(engine.Begin());
     EXPECT_TRUE(engine.watch.IsRunning());
     EXPECT_TRUE(engine.booter.IsRunning());
+}
+
+// The host's notice of a profile switch takes 8 s; End meanwhile is held up
+// only by the watcher's stop time-out (1 s, checked in 1 s slices), not by
+// the notice: the watcher tells the host after it released the lock End
+// takes first.
+std::atomic<bool> g_slowNoticeEntered{false};
+int32_t ORV_CALLBACK SlowNotice(const wchar_t*, const wchar_t*, const wchar_t*) {
+    g_slowNoticeEntered = true;
+    Sleep(8000);
+    return 0;
+}
+
+TEST_F(ForegroundEngine, EndDoesNotWaitForASlowProfileNotice) {
+    ASSERT_EQ(AddProcess(engine, a.DosPath(), L"Program A", L"Bound"), 0);
+    ASSERT_TRUE(Bring(b));
+    g_slowNoticeEntered = false;
+    Callbacks().profilePage = &SlowNotice;
+    ASSERT_TRUE(a.Front());
+    engine.watch.Wake();
+    ASSERT_TRUE(PumpWaitFor([] { return g_slowNoticeEntered.load(); }));
+    const DWORD start = timeGetTime();
+    {
+        Watchdog dog("End while the host's profile notice runs", 60000);
+        EXPECT_TRUE(engine.End());
+    }
+    const DWORD took = timeGetTime() - start;
+    EXPECT_LT(took, 4000u);
+    EXPECT_FALSE(engine.watch.IsRunning());
 }
 
 TEST(ForegroundNotStarted, ReportsAreIgnoredUntilBegin) {
