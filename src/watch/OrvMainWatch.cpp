@@ -58,15 +58,9 @@ OrvMain::ProfileNotice OrvMain::SwitchForForeground(const std::wstring& exePath)
 }
 
 bool OrvMain::LockForWatcher() {
-    // Polled rather than waited for: End holds `lock` while it stops this
-    // thread, and a watcher terminated inside the wait would leave its place
-    // in the lock behind. A switch is rare; the poll costs nothing otherwise.
-    constexpr DWORD kPollMs = 1;
-    while (!lock.TryLock()) {
-        if (endings != 0) return false;
-        Sleep(kPollMs);
-    }
-    return true;
+    // End holds `lock` while it stops this thread: a watcher still waiting
+    // then would be terminated inside the wait.
+    return lock.LockUnless(endings);
 }
 
 void OrvMain::OnWindowRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {

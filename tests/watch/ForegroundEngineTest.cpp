@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "config/FunctionOps.h"
@@ -290,6 +291,43 @@ TEST_F(ForegroundEngine, EndDoesNotWaitForASlowProfileNotice) {
     const DWORD took = timeGetTime() - start;
     EXPECT_LT(took, 4000u);
     EXPECT_FALSE(engine.watch.IsRunning());
+}
+
+// The watcher needs the configuration lock for a switch while a host thread
+// holds it; End, called meanwhile from another thread, makes the watcher stop
+// waiting at once, so that End has no watcher to terminate: it returns well
+// within the watcher's stop time-out once the host thread lets go.
+TEST_F(ForegroundEngine, EndStopsAWatcherThatWaitsForTheLock) {
+    ASSERT_EQ(AddProcess(engine, a.DosPath(), L"Program A", L"Bound"), 0);
+    ASSERT_TRUE(Bring(*hostMain));
+    ASSERT_TRUE(engine.preview);
+    std::atomic<DWORD> endTook{0};
+    std::atomic<bool> ended{false};
+    std::thread ender;
+    {
+        LockGuard hostCall(engine.lock);  // a host thread inside an export
+        ASSERT_TRUE(a.Front());
+        engine.watch.Wake();
+        // The watcher has set preview off and now waits for the lock.
+        ASSERT_TRUE(PumpWaitFor([&] { return !engine.keyMse.IsPreview() && !engine.preview; }));
+        EXPECT_NE(engine.LastHandled(), a.DevicePath());
+        ender = std::thread([&] {
+            EXPECT_TRUE(engine.End());
+            ended = true;
+        });
+        EXPECT_TRUE(PumpWaitFor([&] { return engine.LastHandled() == a.DevicePath(); }))
+            << "the watcher went on waiting for the lock";
+        // The watcher left without switching: the host still holds the lock.
+        EXPECT_EQ(engine.currentProfile, engine.config.FindProfile(L"Start"));
+    }
+    const DWORD released = timeGetTime();
+    {
+        Watchdog dog("End after the host's export", 60000);
+        ASSERT_TRUE(PumpWaitFor([&] { return ended.load(); }));
+        endTook = timeGetTime() - released;
+    }
+    ender.join();
+    EXPECT_LT(endTook.load(), 900u);
 }
 
 TEST(ForegroundNotStarted, ReportsAreIgnoredUntilBegin) {
