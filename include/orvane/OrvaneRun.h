@@ -56,9 +56,14 @@
  *   - call only these exports: SetCBOn*, the On* trampolines, API_Log,
  *     API_GetDataFolder, API_GetUserFolder, API_GetLaunchCode,
  *     API_JudgeX64Exe, API_SetMainHWND and API_WatchProcess. Every other
- *     export takes locks that the calling engine thread may already hold
- *     (the locks are not re-entrant) or waits for the very thread the
- *     callback runs on: the call would hang;
+ *     export would take a lock that the calling engine thread may already
+ *     hold, or wait for the very thread the callback runs on: called there
+ *     it refuses at once with its failure value (0, or -1 for
+ *     API_GetJoystickCount and the Add operations; API_EndOrv too returns 0)
+ *     and changes nothing. The status callback is the exception: it runs on
+ *     the host's own thread with no engine lock held, so the other exports
+ *     work there, except API_BeginOrv, API_UpdateOrv and API_UpdateJoystick,
+ *     which raise statuses themselves and refuse;
  *   - do not wait for another thread that may be inside an export: no
  *     SendMessage to the host's window, no joining, no waiting on a lock the
  *     host holds around its own export calls. Post the work instead
@@ -128,8 +133,8 @@ typedef void* ORV_HWND;     /* a window handle (HWND) */
  * "cannot start program booter", "cannot start runtime.", "cannot start
  * key/mouse thread.", "cannot start watch thread.", "cannot start joystick
  * routine.". Runs on the host thread inside the call that failed:
- * API_BeginOrv, API_UpdateOrv, or API_UpdateJoystick (which holds the
- * configuration lock meanwhile). */
+ * API_BeginOrv, API_UpdateOrv, or API_UpdateJoystick (after it released the
+ * configuration lock), with no engine lock held. */
 typedef int32_t(ORV_CALLBACK* OrvOnStatus)(const wchar_t* text);
 
 /* Game controllers were added or removed (WM_DEVICECHANGE with
@@ -147,7 +152,9 @@ typedef int32_t(ORV_CALLBACK* OrvOnDeviceChange)(void);
  *  - automatic switch to the default profile (API_InitialProfile) while a
  *    program without binding is in front: (profile name, its start page, that
  *    program's path in device form, e.g. "\Device\HarddiskVolume1\...");
- *    both run on the foreground watcher thread holding the configuration lock;
+ *    both run on the foreground watcher thread once the switch is made, with
+ *    no engine lock held; API_EndOrv stops that thread after 1 s, even in
+ *    the middle of this callback;
  *  - page change while the engine previews: (profile name, page name, "").
  *    Runs on the thread that changed the page, holding the mapping lock: the
  *    joystick pump thread or the engine thread (a page-switch function), or a

@@ -51,7 +51,9 @@ bool SwitchProfileLocked(OrvMain& main, Profile* profile) {
     if (profile == main.currentProfile) return true;
     DisarmEngine(main);
     main.currentProfile = profile;
-    return ActivateProfile(main);
+    const bool activated = ActivateProfile(main);
+    main.PublishActiveNames();
+    return activated;
 }
 
 bool SwitchProfile(OrvMain& main, Profile* profile) {

@@ -34,7 +34,8 @@ ORV_BOOL API_UpdateProcess(const wchar_t* path, const wchar_t* displayName, cons
 }
 
 uint32_t API_GetLaunchCode(const wchar_t* path) {
-    if (!StartedGate() || !path) return 0;
+    // A pure computation: safe inside callbacks.
+    if (!LocklessStartedGate() || !path) return 0;
     return LaunchCode(std::wstring(path));
 }
 

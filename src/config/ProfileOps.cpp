@@ -31,6 +31,7 @@ bool ClearProfile(OrvMain& main) {
     main.config.ClearProfiles();
     main.currentProfile = nullptr;
     main.currentPage = nullptr;
+    main.PublishActiveNames();
     return true;
 }
 
@@ -43,6 +44,7 @@ bool RemoveProfile(OrvMain& main, const std::wstring& name) {
     const bool removed = main.config.RemoveProfileRecord(name);
     if (main.config.profiles.empty() || wasCurrent) main.currentProfile = nullptr;
     ActivateProfile(main);
+    main.PublishActiveNames();
     return removed;
 }
 
@@ -64,6 +66,7 @@ bool UpdateProfile(OrvMain& main, const std::wstring& name, const std::wstring& 
     profile->name = newName;
     profile->SetSettings(settings);
     RearmProfile(main);
+    main.PublishActiveNames();
     return true;
 }
 
@@ -75,6 +78,7 @@ bool ClearPage(OrvMain& main, const std::wstring& profileName) {
     if (PageBelongsTo(main.currentPage, profile)) main.currentPage = nullptr;
     main.config.ClearPages(*profile);
     ActivateProfile(main);
+    main.PublishActiveNames();
     return true;
 }
 
@@ -87,6 +91,7 @@ bool RemovePage(OrvMain& main, const std::wstring& profileName, const std::wstri
     if (target && target == main.currentPage) main.currentPage = nullptr;
     const bool removed = main.config.RemovePageRecord(*profile, pageName);
     ActivateProfile(main);
+    main.PublishActiveNames();
     return removed;
 }
 
@@ -110,6 +115,7 @@ bool UpdatePage(OrvMain& main, const std::wstring& profileName, const std::wstri
     page->name = newName;
     page->SetWords(words);
     RearmProfile(main);
+    main.PublishActiveNames();
     return true;
 }
 

@@ -15,24 +15,33 @@ namespace {
 constexpr int kSpins = 200;
 }  // namespace
 
-void BaseLocker::Lock() {
+void BaseLocker::Lock() { Acquire(nullptr, 1000); }
+
+bool BaseLocker::LockUnless(const volatile LONG& cancel) {
+    constexpr DWORD kCancelSliceMs = 10;
+    return Acquire(&cancel, kCancelSliceMs);
+}
+
+bool BaseLocker::Acquire(const volatile LONG* cancel, DWORD sliceMs) {
     for (int i = 0; i < kSpins; ++i) {
-        if (!(state_ & kTaken) && InterlockedCompareExchange(&state_, kTaken, 0) == 0) return;
+        if (!(state_ & kTaken) && InterlockedCompareExchange(&state_, kTaken, 0) == 0) return true;
         YieldProcessor();
     }
+    if (cancel && *cancel) return false;
     // Take a free lock, or register as a waiter of a taken one, in one step:
     // an unlocking thread then either sees this waiter or left the lock free.
     for (;;) {
         LONG s = state_;
         LONG next = (s & kTaken) ? s + kWaiter : s | kTaken;
         if (InterlockedCompareExchange(&state_, next, s) != s) continue;
-        if (!(s & kTaken)) return;
+        if (!(s & kTaken)) return true;
         break;
     }
     // The token is this thread's hand-over: the lock arrives taken.
     for (;;) {
-        DWORD r = WaitForSingleObject(semaphore_, 1000);
-        if (r == WAIT_OBJECT_0 || r == WAIT_ABANDONED) return;
+        DWORD r = WaitForSingleObject(semaphore_, sliceMs);
+        if (r == WAIT_OBJECT_0 || r == WAIT_ABANDONED) return true;
+        if (cancel && *cancel) return false;
         if (r == WAIT_FAILED) Sleep(1);  // never spin on a broken handle
     }
 }

@@ -19,10 +19,17 @@ public:
 
     // Waits in one-second slices without an overall limit.
     void Lock();
+    // Lock, except that the wait ends, false, once `cancel` is not 0 (checked
+    // every few milliseconds). A waiter that gives up leaves its place like
+    // one that was ended: the hand-over meant for it goes to the next comer.
+    bool LockUnless(const volatile LONG& cancel);
     // Releasing a lock nobody holds changes nothing.
     bool Unlock();
 
 private:
+    // Lock's wait, in slices of sliceMs; gives up when *cancel is not 0.
+    bool Acquire(const volatile LONG* cancel, DWORD sliceMs);
+
     static constexpr LONG kTaken = 1;   // bit 0: the lock is held or being handed over
     static constexpr LONG kWaiter = 2;  // the rest counts the threads registered to wait
 
@@ -32,10 +39,14 @@ private:
     volatile LONG state_ = 0;
 };
 
+// Marks a lock the caller already holds (after LockUnless) for LockGuard.
+struct AdoptLock {};
+
 // Holds a lock for a scope, released on every way out of it.
 class LockGuard {
 public:
     explicit LockGuard(BaseLocker& lock) : lock_(&lock) { lock_->Lock(); }
+    LockGuard(BaseLocker& lock, AdoptLock) : lock_(&lock) {}
     ~LockGuard() { lock_->Unlock(); }
     LockGuard(const LockGuard&) = delete;
     LockGuard& operator=(const LockGuard&) = delete;

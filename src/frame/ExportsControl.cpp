@@ -6,6 +6,8 @@
 extern "C" {
 
 ORV_BOOL API_BeginOrv(void) {
+    // From inside a status it raised itself, Begin would only recurse.
+    if (InHostCallback(kHostCallStatus)) return 0;
     OrvMain* engine = EngineGate();
     return engine && engine->Begin();
 }
@@ -16,6 +18,7 @@ ORV_BOOL API_EndOrv(void) {
 }
 
 ORV_BOOL API_UpdateOrv(void) {
+    if (InHostCallback(kHostCallStatus)) return 0;
     OrvMain* engine = StartedGate();
     if (!engine) return 0;
     engine->End();
@@ -57,13 +60,14 @@ ORV_BOOL API_ControlProfileSound(int on) {
     return engine && engine->SetProfileSound(LowByte(on));
 }
 
+// The flag setters take no lock: safe inside callbacks.
 ORV_BOOL API_WatchProcess(int on) {
-    if (OrvMain* engine = StartedGate()) engine->SetWatchProcess(LowByte(on));
+    if (OrvMain* engine = LocklessStartedGate()) engine->SetWatchProcess(LowByte(on));
     return 0;
 }
 
 void API_SetMainHWND(ORV_HWND window) {
-    if (OrvMain* engine = EngineGate()) engine->SetMainWindow(static_cast<HWND>(window));
+    if (OrvMain* engine = LocklessEngineGate()) engine->SetMainWindow(static_cast<HWND>(window));
 }
 
 }  // extern "C"

@@ -16,10 +16,13 @@ ZeroFilledPtr<OrvMain> g_engine;
 BaseLog* LibraryLog() { return g_log.get(); }
 OrvMain* LibraryEngine() { return g_engine.get(); }
 
-OrvMain* StartedGate() {
+OrvMain* LocklessStartedGate() {
     OrvMain* engine = g_engine.get();
     return engine && engine->IsStarted() ? engine : nullptr;
 }
+
+OrvMain* EngineGate() { return InHostCallback(kHostCallEngine) ? nullptr : g_engine.get(); }
+OrvMain* StartedGate() { return InHostCallback(kHostCallEngine) ? nullptr : LocklessStartedGate(); }
 
 void CopyOut(wchar_t* buffer, const std::wstring& value) {
     if (buffer) wmemcpy(buffer, value.c_str(), value.size() + 1);

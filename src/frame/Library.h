@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "frame/Callbacks.h"
+
 class OrvMain;
 class BaseLog;
 struct JoySystem;
@@ -20,9 +22,16 @@ bool LibraryAttach(const JoySystem& joySystem);
 // `processEnding`: the process is terminating, its other threads are gone.
 void LibraryDetach(bool processEnding);
 
-// Export gates, tested before anything else and without a lock.
-inline OrvMain* EngineGate() { return LibraryEngine(); }
+// Export gates, tested before anything else and without a lock. Inside a
+// host callback raised on an engine thread or under an engine lock they are
+// closed: the export would take a lock the thread may hold, or wait for the
+// thread it runs on.
+OrvMain* EngineGate();
 OrvMain* StartedGate();
+// For the exports that take no engine lock and wait for no thread: open
+// inside callbacks too.
+inline OrvMain* LocklessEngineGate() { return LibraryEngine(); }
+OrvMain* LocklessStartedGate();
 
 inline bool LowByte(int value) { return (value & 0xFF) != 0; }
 // Copies a value and its terminating null into a host buffer.

@@ -29,18 +29,22 @@ void OrvMain::ResetState() {
     defaultProfileName.clear();
     hostPath = ToDevicePath(GetHostPath());
     mainWindow = nullptr;
+    PublishActiveNames();
 }
 
 void OrvMain::ReleaseSounds() { sounds::ReleaseSounds(*this); }
 
 bool OrvMain::Begin() {
+    // Statuses are reported with the report lock released: the host may
+    // answer one with an export that takes it.
+    bool again;
     {
         LockGuard guard(report.lock);
-        if (report.started) {
-            // A previous Begin was not followed by End.
-            ReportStatus(L"cannot start report thread.");
-            return false;
-        }
+        again = report.started;  // a previous Begin was not followed by End
+    }
+    if (again) {
+        ReportStatus(L"cannot start report thread.");
+        return false;
     }
     if (!report.StartThread()) {
         {
@@ -84,6 +88,9 @@ bool OrvMain::Begin() {
 }
 
 bool OrvMain::End() {
+    // A foreground watcher waiting for `lock` gives up now rather than be
+    // terminated inside the wait when it is stopped below.
+    InterlockedIncrement(&endings);
     lock.Lock();
     lock.Unlock();
     ClearAllData();
@@ -110,6 +117,7 @@ bool OrvMain::End() {
         timerPeriodSet = false;
     }
     ResetState();
+    InterlockedDecrement(&endings);
     return true;
 }
 
@@ -146,10 +154,26 @@ bool OrvMain::HasAction(const void* owner) { return keyMse.HasAction(owner); }
 void OrvMain::ReportOutput(const uint8_t* keyList, int32_t keyCount, int32_t speedX, int32_t speedY,
                            int32_t hWheel, int32_t vWheel, int32_t absX, int32_t absY,
                            const uint8_t* buttonList, int32_t buttonCount) {
-    if (!preview || !currentProfile || !currentPage) return;
+    if (!preview) return;
+    std::wstring profileName, pageName;
+    if (!ActiveNames(profileName, pageName)) return;
     const int32_t motion[6] = {speedX, speedY, hWheel, vWheel, absX, absY};
-    report.PostAction(currentProfile->name, currentPage->name, keyList, keyCount, motion, buttonList,
-                      buttonCount);
+    report.PostAction(profileName, pageName, keyList, keyCount, motion, buttonList, buttonCount);
+}
+
+void OrvMain::PublishActiveNames() {
+    LockGuard guard(namesLock);
+    namesSet = currentProfile && currentPage;
+    activeProfileName = namesSet ? currentProfile->name : std::wstring();
+    activePageName = namesSet ? currentPage->name : std::wstring();
+}
+
+bool OrvMain::ActiveNames(std::wstring& profileName, std::wstring& pageName) {
+    LockGuard guard(namesLock);
+    if (!namesSet) return false;
+    profileName = activeProfileName;
+    pageName = activePageName;
+    return true;
 }
 
 bool OrvMain::ClearAllData() {
@@ -157,6 +181,7 @@ bool OrvMain::ClearAllData() {
         LockGuard guard(lock);
         DisarmEngine();
         currentProfile = nullptr;
+        PublishActiveNames();
     }
     configops::ResetAssignments(*this);
     configops::ClearProfile(*this);
@@ -227,19 +252,31 @@ bool OrvMain::SetProfileSound(bool on) {
 }
 
 bool OrvMain::StartJoystick() {
+    if (StartJoystickQuietly()) return true;
+    ReportStatus(L"cannot start joystick routine.");
+    return false;
+}
+
+bool OrvMain::StartJoystickQuietly() {
     config.ClearJoyAssignments();
     joyInput.Stop();
-    if (!joyInput.Start()) {
-        ReportStatus(L"cannot start joystick routine.");
-        return false;
-    }
+    if (!joyInput.Start()) return false;
     configops::CreateAssignments(*this);
     return true;
 }
 
 bool OrvMain::RestartJoystick() {
-    LockGuard guard(lock);
-    DisarmEngine();
-    StartJoystick();
-    return ActivateProfile();
+    // It would recurse from inside the status it raises.
+    if (InHostCallback(kHostCallStatus)) return false;
+    bool joystickStarted, activated;
+    {
+        LockGuard guard(lock);
+        DisarmEngine();
+        joystickStarted = StartJoystickQuietly();
+        activated = ActivateProfile();
+    }
+    // The host hears of the failure once `lock` is free: it may answer with
+    // an export.
+    if (!joystickStarted) ReportStatus(L"cannot start joystick routine.");
+    return activated;
 }

@@ -46,7 +46,8 @@ public:
     // Joystick input (re)started and one assignment per enumerated device;
     // reports "cannot start joystick routine." on failure.
     bool StartJoystick();
-    // The joystick restart of API_UpdateJoystick, under `lock`.
+    // The joystick restart of API_UpdateJoystick, under `lock`; its status
+    // is reported after `lock` is released.
     bool RestartJoystick();
 
     // Shared routines of the configuration operations (src/config/); callers
@@ -130,6 +131,15 @@ public:
     // the host instead.
     void ReportLaunch(const std::wstring& program);
 
+    // Copies the active profile's and page's names for the reports made
+    // without OrvMain's lock (the output preview, the launch report), which
+    // therefore never read a record the host may rename or free. Called
+    // after every change of `currentProfile`, `currentPage` or their names,
+    // by a thread that holds `lock` or the engine lock.
+    void PublishActiveNames();
+    // The copies; false while no profile page is active.
+    bool ActiveNames(std::wstring& profileName, std::wstring& pageName);
+
     // The mapping engine's road for the input events; null while there is
     // no engine to take them.
     EngineEventSink* engineSink = nullptr;
@@ -159,8 +169,30 @@ public:
     // Guards `soundImages` against playback from other threads while they
     // are replaced. A leaf: taken under any other lock, takes none itself.
     BaseLocker soundLock;
+    // Guards the name copies below. A leaf like `soundLock`.
+    BaseLocker namesLock;
+    std::wstring activeProfileName;
+    std::wstring activePageName;
+    bool namesSet = false;  // both a profile and a page are active
+    // Ends under way (a count: hosts may end from two threads at once): the
+    // foreground watcher stops waiting for `lock` while it is not 0.
+    volatile LONG endings = 0;
 
 private:
+    // What the host hears of a profile switch: copies, so that the call can
+    // be made once `lock` is released.
+    struct ProfileNotice {
+        bool due = false;
+        std::wstring profile, startPage, third;
+    };
+    void TellProfile(const ProfileNotice& notice);
+    // The profile switch of a foreground program, under `lock`.
+    ProfileNotice SwitchForForeground(const std::wstring& exePath);
+    // Waits for `lock` as the foreground watcher may: false once End is
+    // under way.
+    bool LockForWatcher();
+
+    bool StartJoystickQuietly();
     void ResetState();
     void ReleaseSounds();
     // Sets the report queue's enabled flag; a change to off sends every

@@ -6,41 +6,61 @@
 #include "frame/Callbacks.h"
 #include "frame/OrvMain.h"
 
+// Every host callback raised here runs marked (HostCallScope): an export the
+// host calls from inside refuses instead of taking a lock this thread holds.
+
+void OrvMain::TellProfile(const ProfileNotice& notice) {
+    if (!notice.due || preview) return;
+    if (OrvOnProfilePage fn = Callbacks().profilePage.load(std::memory_order_relaxed)) {
+        HostCallScope scope(kHostCallEngine);
+        fn(notice.profile.c_str(), notice.startPage.c_str(), notice.third.c_str());
+    }
+}
+
 void OrvMain::NotifyProfile(Profile* profile, std::wstring exePath) {
-    if (preview || !profile) return;
-    if (OrvOnProfilePage fn = Callbacks().profilePage.load(std::memory_order_relaxed))
-        fn(profile->name.c_str(), profile->startPage.c_str(), exePath.c_str());
+    if (!profile) return;
+    TellProfile({true, profile->name, profile->startPage, std::move(exePath)});
 }
 
 void OrvMain::NotifyProcessProfile(Profile* profile, ProcessBinding* binding) {
-    if (preview || !profile || !binding) return;
-    if (OrvOnProfilePage fn = Callbacks().profilePage.load(std::memory_order_relaxed))
-        fn(profile->name.c_str(), profile->startPage.c_str(), binding->displayName.c_str());
+    if (!profile || !binding) return;
+    TellProfile({true, profile->name, profile->startPage, binding->displayName});
 }
 
 void OrvMain::NotifyPage(Profile* profile, Page* page) {
     if (!profile || !page) return;
     if (profile == currentProfile && page == currentPage) return;
     if (preview) {
-        if (OrvOnProfilePage fn = Callbacks().profilePage.load(std::memory_order_relaxed))
+        if (OrvOnProfilePage fn = Callbacks().profilePage.load(std::memory_order_relaxed)) {
+            HostCallScope scope(kHostCallEngine);
             fn(profile->name.c_str(), page->name.c_str(), L"");
+        }
     }
     currentPage = page;
+    PublishActiveNames();
 }
 
 void OrvMain::ReportLaunch(const std::wstring& program) {
-    Profile* profile = currentProfile;
-    Page* page = currentPage;
-    if (preview && profile && page) report.PostLaunch(profile->name, page->name, program);
+    if (!preview) return;
+    std::wstring profileName, pageName;
+    if (ActiveNames(profileName, pageName)) report.PostLaunch(profileName, pageName, program);
 }
 
 void OrvMain::Report(int32_t value) {
-    if (OrvOnReport fn = Callbacks().report.load(std::memory_order_relaxed)) fn(value);
+    if (OrvOnReport fn = Callbacks().report.load(std::memory_order_relaxed)) {
+        HostCallScope scope(kHostCallEngine);
+        fn(value);
+    }
 }
 
 void OrvMain::OnDeviceChange(WPARAM wParam, LPARAM) {
     if (wParam != DBT_DEVNODES_CHANGED) return;
-    if (OrvOnDeviceChange fn = Callbacks().deviceChange.load(std::memory_order_relaxed)) fn();
+    if (OrvOnDeviceChange fn = Callbacks().deviceChange.load(std::memory_order_relaxed)) {
+        // Inside the joystick window's own message: exports that would
+        // destroy that window, or take a lock, refuse.
+        HostCallScope scope(kHostCallEngine);
+        fn();
+    }
 }
 
 // Each event: first to the report queue when previewing (the reserved first

@@ -157,6 +157,9 @@ bool OrvReport::Neutralize() {
 
 void OrvReport::Deliver() {
     LockGuard guard(lock);
+    // The callbacks run under `lock`: an export called from inside them
+    // refuses instead of waiting for it.
+    HostCallScope scope(kHostCallEngine);
     CallbackRegistry& cb = Callbacks();
     for (auto& s : xyzRot) {
         if (!s.pending) continue;

@@ -26,27 +26,43 @@ void OrvMain::OnForeground(std::wstring exePath) {
     preview = false;
     keyMse.SetPreview(false);
     if (!watchProcess) return;
-    // The host edits bindings and profiles under the lock: walk them under
-    // it too, and switch and tell the host before anything can go away.
-    LockGuard guard(lock);
+    // The host edits bindings and profiles under the lock: walk them and
+    // switch under it too. The host hears of the switch only after the lock
+    // is released, from copies: a slow callback must not hold up every
+    // export, nor End.
+    ProfileNotice notice;
+    if (!LockForWatcher()) return;
+    {
+        LockGuard guard(lock, AdoptLock{});
+        notice = SwitchForForeground(exePath);
+    }
+    TellProfile(notice);
+}
+
+OrvMain::ProfileNotice OrvMain::SwitchForForeground(const std::wstring& exePath) {
     for (const auto& binding : config.processBindings) {
         if (binding->devicePath != exePath || !binding->profile) continue;
         Profile* profile = binding->profile;
-        if (profile == currentProfile) return;
+        if (profile == currentProfile) return {};
         activation::SwitchProfileLocked(*this, profile);
         if (profileSound) PlayProfileSound(kSwitchSound);
-        NotifyProcessProfile(profile, binding.get());
-        return;
+        return {true, profile->name, profile->startPage, binding->displayName};
     }
-    if (defaultProfileName.empty()) return;
+    if (defaultProfileName.empty()) return {};
     for (const auto& profile : config.profiles) {
         if (profile->name != defaultProfileName) continue;
-        if (profile.get() == currentProfile) return;
+        if (profile.get() == currentProfile) return {};
         activation::SwitchProfileLocked(*this, profile.get());
         if (profileSound) PlayProfileSound(kSwitchSound);
-        NotifyProfile(profile.get(), exePath);
-        return;
+        return {true, profile->name, profile->startPage, exePath};
     }
+    return {};
+}
+
+bool OrvMain::LockForWatcher() {
+    // End holds `lock` while it stops this thread: a watcher still waiting
+    // then would be terminated inside the wait.
+    return lock.LockUnless(endings);
 }
 
 void OrvMain::OnWindowRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {

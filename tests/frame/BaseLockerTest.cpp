@@ -174,3 +174,43 @@ TEST(BaseLocker, AWaiterEndedWhileWaitingLeavesItUsable) {
 }
 
 }  // namespace
+
+// A waiter that gives up (LockUnless with its cancel flag raised) stops
+// waiting while the holder keeps the lock, and the lock goes on working:
+// the hand-over meant for it reaches the next waiter, and the lock is free
+// again after that one lets go.
+TEST(BaseLocker, AWaiterThatGivesUpLeavesTheLockWorking) {
+    BaseLocker lock;
+    lock.Lock();  // held by this thread throughout the wait below
+    volatile LONG cancel = 0;
+    std::atomic<int> result{-1};
+    std::thread waiter([&] { result = lock.LockUnless(cancel) ? 1 : 0; });
+    // Still waiting after a while: the lock is held.
+    EXPECT_FALSE(WaitFor([&] { return result.load() != -1; }, 200));
+    InterlockedExchange(&cancel, 1);
+    EXPECT_TRUE(WaitFor([&] { return result.load() != -1; }));
+    waiter.join();
+    EXPECT_EQ(result.load(), 0);
+
+    // Only now does a second waiter come; the release hands the lock over.
+    std::atomic<bool> second{false};
+    std::thread next([&] {
+        lock.Lock();
+        second = true;
+        lock.Unlock();
+    });
+    lock.Unlock();
+    EXPECT_TRUE(WaitFor([&] { return second.load(); }));
+    next.join();
+    // Free again: taken at once, and a waiter that need not give up gets it.
+    const volatile LONG never = 0;
+    EXPECT_TRUE(lock.LockUnless(never));
+    std::atomic<bool> third{false};
+    std::thread last([&] {
+        third = lock.LockUnless(never);
+        lock.Unlock();
+    });
+    lock.Unlock();
+    EXPECT_TRUE(WaitFor([&] { return third.load(); }));
+    last.join();
+}

@@ -332,11 +332,13 @@ TEST_F(InputRouting, LaunchIsReportedWhilePreviewingWithAnActivePage) {
         LockGuard guard(engine->lock);
         Profile& p = engine->config.AddProfileRecord(L"Race", Settings(L"Drive"));
         engine->currentPage = &engine->config.AddPageRecord(p, L"Drive", kPage);
+        engine->PublishActiveNames();  // as every change of the active page does
         engine->preview = true;
         engine->ReportLaunch(L"game.exe");  // no current profile yet
         engine->report.Deliver();
         EXPECT_TRUE(host.Take().empty());
         engine->currentProfile = &p;
+        engine->PublishActiveNames();
         engine->preview = false;
         engine->ReportLaunch(L"game.exe");
         engine->report.Deliver();

@@ -7,15 +7,18 @@
 #include <windows.h>
 #include <mmsystem.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "config/FunctionOps.h"
 #include "config/ProcessOps.h"
 #include "config/ProfileOps.h"
 #include "watch/EngineObserver.h"
+#include "support/Watchdog.h"
 #include "watch/FrontWindows.h"
 
 using namespace configops;
@@ -259,6 +262,72 @@ TEST_F(ForegroundEngine, EndStopsTheWatcherAndBeginStartsItAgain) {
     ASSERT_TRUE(engine.Begin());
     EXPECT_TRUE(engine.watch.IsRunning());
     EXPECT_TRUE(engine.booter.IsRunning());
+}
+
+// The host's notice of a profile switch takes 8 s; End meanwhile is held up
+// only by the watcher's stop time-out (1 s, checked in 1 s slices), not by
+// the notice: the watcher tells the host after it released the lock End
+// takes first.
+std::atomic<bool> g_slowNoticeEntered{false};
+int32_t ORV_CALLBACK SlowNotice(const wchar_t*, const wchar_t*, const wchar_t*) {
+    g_slowNoticeEntered = true;
+    Sleep(8000);
+    return 0;
+}
+
+TEST_F(ForegroundEngine, EndDoesNotWaitForASlowProfileNotice) {
+    ASSERT_EQ(AddProcess(engine, a.DosPath(), L"Program A", L"Bound"), 0);
+    ASSERT_TRUE(Bring(b));
+    g_slowNoticeEntered = false;
+    Callbacks().profilePage = &SlowNotice;
+    ASSERT_TRUE(a.Front());
+    engine.watch.Wake();
+    ASSERT_TRUE(PumpWaitFor([] { return g_slowNoticeEntered.load(); }));
+    const DWORD start = timeGetTime();
+    {
+        Watchdog dog("End while the host's profile notice runs", 60000);
+        EXPECT_TRUE(engine.End());
+    }
+    const DWORD took = timeGetTime() - start;
+    EXPECT_LT(took, 4000u);
+    EXPECT_FALSE(engine.watch.IsRunning());
+}
+
+// The watcher needs the configuration lock for a switch while a host thread
+// holds it; End, called meanwhile from another thread, makes the watcher stop
+// waiting at once, so that End has no watcher to terminate: it returns well
+// within the watcher's stop time-out once the host thread lets go.
+TEST_F(ForegroundEngine, EndStopsAWatcherThatWaitsForTheLock) {
+    ASSERT_EQ(AddProcess(engine, a.DosPath(), L"Program A", L"Bound"), 0);
+    ASSERT_TRUE(Bring(*hostMain));
+    ASSERT_TRUE(engine.preview);
+    std::atomic<DWORD> endTook{0};
+    std::atomic<bool> ended{false};
+    std::thread ender;
+    {
+        LockGuard hostCall(engine.lock);  // a host thread inside an export
+        ASSERT_TRUE(a.Front());
+        engine.watch.Wake();
+        // The watcher has set preview off and now waits for the lock.
+        ASSERT_TRUE(PumpWaitFor([&] { return !engine.keyMse.IsPreview() && !engine.preview; }));
+        EXPECT_NE(engine.LastHandled(), a.DevicePath());
+        ender = std::thread([&] {
+            EXPECT_TRUE(engine.End());
+            ended = true;
+        });
+        EXPECT_TRUE(PumpWaitFor([&] { return engine.LastHandled() == a.DevicePath(); }))
+            << "the watcher went on waiting for the lock";
+        // The watcher left without switching: the host still holds the lock.
+        EXPECT_EQ(engine.currentProfile, engine.config.FindProfile(L"Start"));
+    }
+    const DWORD released = timeGetTime();
+    {
+        Watchdog dog("End after the host's export", 60000);
+        ASSERT_TRUE(PumpWaitFor([&] { return ended.load(); }));
+        endTook = timeGetTime() - released;
+    }
+    ender.join();
+    EXPECT_LT(endTook.load(), 900u);
 }
 
 TEST(ForegroundNotStarted, ReportsAreIgnoredUntilBegin) {
