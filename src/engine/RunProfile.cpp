@@ -211,9 +211,7 @@ void RunProfile::DeliverPending() {
         const Deferred d = deferred[i];
         deferred.erase(deferred.begin() + static_cast<std::ptrdiff_t>(i));
         switch (d.kind) {
-            case Deferred::kButton:
-                if (!releasing) d.target->OnButtonState(d.joyId, d.a, d.b);
-                break;
+            case Deferred::kButton: d.target->OnButtonState(d.joyId, d.a, d.b); break;
             case Deferred::kPage: d.target->ActivatePage(d.joyId, d.a); break;
             case Deferred::kModifier: d.target->SetModifierHeld(d.joyId, static_cast<uint32_t>(d.a), d.b != 0); break;
         }
