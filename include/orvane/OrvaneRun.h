@@ -331,7 +331,10 @@ ORV_API ORV_BOOL ORV_CALL API_WatchProcess(int on);
  * when that window is this one: it injects nothing, reports live values and
  * would-be output to the callbacks and tells the host of page changes; with
  * another window of the host in front (a dialog) it injects as for any other
- * program. The window in front is looked at every 500 ms. Cleared by
+ * program. A change of the window in front is noticed within one joystick
+ * poll (the system's foreground notice, where it is raised, at once; a
+ * look every 500 ms remains as the fallback), also between two windows of
+ * the host's own program. Cleared by
  * API_EndOrv and API_UpdateOrv: set it again after them. */
 ORV_API void ORV_CALL API_SetMainHWND(ORV_HWND window);
 

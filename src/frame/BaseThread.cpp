@@ -116,9 +116,15 @@ unsigned __stdcall BaseThread::ThreadMain(void* arg) {
     auto* self = static_cast<BaseThread*>(arg);
     self->lock_.Lock();
     self->begun_ = true;
+    const bool working = self->running_;
+    if (working) {
+        self->lock_.Unlock();
+        self->OnWorkerStart();
+        self->lock_.Lock();
+    }
     while (self->running_) {
         self->lock_.Unlock();
-        DWORD r = WaitForSingleObject(self->wakeEvent_.Get(), self->periodMs_);
+        DWORD r = self->WaitForWake(self->wakeEvent_.Get(), self->periodMs_);
         if (r == WAIT_OBJECT_0) {
             if (self->running_) self->OnEvent();
         } else if (r == WAIT_TIMEOUT) {
@@ -126,6 +132,11 @@ unsigned __stdcall BaseThread::ThreadMain(void* arg) {
         } else {
             Sleep(1);
         }
+        self->lock_.Lock();
+    }
+    if (working) {
+        self->lock_.Unlock();
+        self->OnWorkerEnd();
         self->lock_.Lock();
     }
     bool park = self->park_;

@@ -43,6 +43,14 @@ protected:
     virtual void OnEvent() = 0;
     virtual void OnPeriod() = 0;
     virtual void OnNotify(uint32_t) {}
+    // The worker's wait for its wake event; a worker that must also pump
+    // messages (a window-event hook) replaces it. Returns WAIT_OBJECT_0 for
+    // a wake-up, WAIT_TIMEOUT when the period passed.
+    virtual DWORD WaitForWake(HANDLE wake, DWORD timeoutMs) { return WaitForSingleObject(wake, timeoutMs); }
+    // Run on the worker's own thread before its first wait and after its
+    // last handler, for what must belong to that thread.
+    virtual void OnWorkerStart() {}
+    virtual void OnWorkerEnd() {}
 
 private:
     static unsigned __stdcall ThreadMain(void* arg);

@@ -24,6 +24,7 @@ void OrvMain::ResetState() {
     profileSound = false;
     paused = false;
     preview = true;
+    hostInFront = false;
     currentProfile = nullptr;
     currentPage = nullptr;
     defaultProfileName.clear();
@@ -84,6 +85,10 @@ bool OrvMain::Begin() {
     // hold and centring would use an empty rectangle until they change.
     watch.Forget();
     watch.Wake();
+    {
+        LockGuard wakeGuard(pumpWakeLock);
+        pumpMayWake = true;
+    }
     return true;
 }
 
@@ -97,6 +102,10 @@ bool OrvMain::End() {
     LockGuard guard(lock);
     config.ClearJoyAssignments();
     if (keyMse.IsStarted()) keyMse.Stop();
+    {
+        LockGuard wakeGuard(pumpWakeLock);
+        pumpMayWake = false;
+    }
     // A watcher blocked on `lock` in a profile switch is ended after 1 s.
     if (watch.IsRunning()) watch.Stop(1000);
     // The shared section is closed first, then the engine thread stopped.

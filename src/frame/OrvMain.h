@@ -85,6 +85,15 @@ public:
     // profile; OnWindowRect feeds the mouse's centre positioning.
     virtual void OnForeground(std::wstring exePath);
     virtual void OnWindowRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
+    // Another window of the program in front came forward: while that
+    // program is the host, preview follows whether it is the main window.
+    virtual void OnFrontWindow(HWND front);
+    // After every pass of the joystick pump (pump thread): a glance at the
+    // window in front, waking the watcher when it changed. The system's
+    // foreground notice is not raised everywhere (not at all under Wine, not
+    // for some restores from the taskbar), and this costs one call per poll
+    // on a thread that wakes for its polls anyway.
+    void OnPumpPass();
 
     // Virtual slots: the components' notices. The input events arrive on
     // the joystick pump thread and take no OrvMain lock.
@@ -161,6 +170,13 @@ public:
     volatile bool profileSound = false;
     volatile bool paused = false;
     volatile bool preview = true;
+    bool hostInFront = false;
+    HWND pumpSawFront = nullptr;  // the window in front at the pump's last pass (pump thread only)
+    // Whether the pump may wake the watcher: set once the watcher runs,
+    // cleared before End stops it. Its lock takes no other and is taken only
+    // when the window in front changed.
+    BaseLocker pumpWakeLock;
+    bool pumpMayWake = false;  // the watcher's last program was the host (watcher thread only)
     std::wstring hostPath;
     // Serialises End, the control operations and every configuration
     // operation. First in the lock order: never taken while a component's

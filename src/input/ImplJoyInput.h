@@ -5,7 +5,8 @@
 
 // Binds the joystick input to an owner: the five input events and the
 // device-change notice pass to the owner's routines of the same names,
-// arguments unchanged.
+// arguments unchanged; after every pass of the pump, the owner's OnPumpPass
+// runs on the pump thread (its cheap per-pass looks, without any lock).
 template <class T>
 class ImplJoyInput : public BaseJoyInput {
 public:
@@ -36,6 +37,10 @@ public:
         owner_->OnButton(reserved, joyId, heldMask, states, presses);
     }
     void OnDeviceChange(WPARAM wParam, LPARAM lParam) override { owner_->OnDeviceChange(wParam, lParam); }
+    void Tick() override {
+        BaseJoyInput::Tick();
+        owner_->OnPumpPass();
+    }
 
 private:
     static T* Checked(T* owner) {

@@ -10,7 +10,8 @@ void OrvMain::OnForeground(std::wstring exePath) {
     if (!started) return;
     // An empty path is a process nobody could open, and an empty host path
     // one without a device form (a network share): neither is the host.
-    if (!exePath.empty() && exePath == hostPath) {
+    hostInFront = !exePath.empty() && exePath == hostPath;
+    if (hostInFront) {
         // The host previews only while its own main window is in front.
         preview = GetForegroundWindow() == mainWindow;
         keyMse.SetPreview(preview);
@@ -63,6 +64,22 @@ bool OrvMain::LockForWatcher() {
     // End holds `lock` while it stops this thread: a watcher still waiting
     // then would be terminated inside the wait.
     return lock.LockUnless(endings);
+}
+
+void OrvMain::OnFrontWindow(HWND front) {
+    if (!started || !hostInFront) return;
+    const bool on = front == mainWindow;
+    if (on == preview) return;
+    preview = on;
+    keyMse.SetPreview(on);
+}
+
+void OrvMain::OnPumpPass() {
+    const HWND front = GetForegroundWindow();
+    if (front == pumpSawFront) return;
+    pumpSawFront = front;
+    LockGuard guard(pumpWakeLock);
+    if (pumpMayWake) watch.Wake();
 }
 
 void OrvMain::OnWindowRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {

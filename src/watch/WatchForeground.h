@@ -8,10 +8,13 @@
 #include "frame/BaseLocker.h"
 #include "frame/BaseThread.h"
 
-// Looks at the foreground window every period, or at once when woken, and
-// reports the owning process's image path and the window's client rectangle
-// in screen coordinates, each when it changed. Reports are made with the
-// lock released, so the receivers may take locks of their own.
+// Looks at the foreground window every period, at once when woken, and as
+// soon as the system says the foreground changed (a window-event hook on the
+// worker's thread; the period stays as the fallback), and reports the owning
+// process's image path and the window's client rectangle in screen
+// coordinates, each when it changed, and a new window in front of the same
+// program. Reports are made with the lock released, so the receivers may
+// take locks of their own.
 class WatchForeground : public BaseThread {
 public:
     static constexpr int32_t kUnreadable = 65535;  // the rectangle sentinel is (-k, -k, k, k)
@@ -29,11 +32,20 @@ public:
 protected:
     void OnEvent() override { CheckForeground(); }
     void OnPeriod() override { CheckForeground(); }
+    DWORD WaitForWake(HANDLE wake, DWORD timeoutMs) override;
+    void OnWorkerStart() override;
+    void OnWorkerEnd() override;
     virtual void OnForeground(std::wstring path);
     virtual void OnWindowRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
+    // Another window came to the front while its program stayed the same
+    // (not raised with OnForeground): the window as GetForegroundWindow
+    // gave it, before climbing to the owner.
+    virtual void OnFrontWindow(HWND front);
 
 private:
     void ReportRect();
+
+    HWINEVENTHOOK hook_ = nullptr;  // the worker thread's; null where refused
 
     // Guards the remembered state below; taken only by CheckForeground.
     // Released for every report, so it is never held while a receiver takes
@@ -41,6 +53,7 @@ private:
     BaseLocker lock_;
     std::wstring lastPath_;
     HWND lastWindow_ = nullptr;
+    HWND lastFront_ = nullptr;  // the window in front itself, not its owner
     int32_t lastRect_[4] = {-kUnreadable, -kUnreadable, kUnreadable, kUnreadable};
 };
 
@@ -60,6 +73,7 @@ protected:
     void OnWindowRect(int32_t left, int32_t top, int32_t right, int32_t bottom) override {
         owner_->OnWindowRect(left, top, right, bottom);
     }
+    void OnFrontWindow(HWND front) override { owner_->OnFrontWindow(front); }
 
 private:
     static T* Checked(T* owner) {

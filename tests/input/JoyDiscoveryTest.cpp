@@ -330,6 +330,7 @@ struct Owner {
         changeW = w;
         changeL = l;
     }
+    void OnPumpPass() {}
 };
 }  // namespace
 

@@ -141,6 +141,44 @@ TEST_F(ForegroundEngine, PreviewFollowsTheHostsMainWindowAndHostLikePrograms) {
     EXPECT_TRUE(host.SoundCalls().empty());
 }
 
+TEST_F(ForegroundEngine, PreviewFollowsTheFrontBetweenTheHostsOwnWindows) {
+    ASSERT_TRUE(Bring(a));
+    ASSERT_TRUE(Bring(*hostMain));
+    ASSERT_TRUE(PumpWaitFor([&] { return engine.keyMse.IsPreview(); }));
+    // The program in front stays the host; only its window changes.
+    for (bool mainInFront : {false, true, false, true}) {
+        SCOPED_TRACE(mainInFront ? "the main window again" : "the host's other window");
+        ASSERT_TRUE(mainInFront ? hostMain->Front() : hostOther->Front());
+        engine.watch.Wake();
+        EXPECT_TRUE(PumpWaitFor([&] {
+            return engine.preview == mainInFront && engine.keyMse.IsPreview() == mainInFront;
+        }));
+    }
+    EXPECT_EQ(Current(), L"Start");
+}
+
+TEST_F(ForegroundEngine, AChangeOfTheFrontIsHandledWithoutWaitingForThePeriod) {
+    ASSERT_EQ(AddProcess(engine, a.DosPath(), L"Program A", L"Bound"), 0);
+    ASSERT_TRUE(Bring(b));
+    // The watcher restarted with a period far beyond the waits below, and
+    // nobody wakes it: only the engine's own look at the front explains a
+    // report.
+    {
+        LockGuard guard(engine.pumpWakeLock);
+        engine.pumpMayWake = false;
+        engine.watch.Stop(1000);
+        ASSERT_TRUE(engine.watch.Start(600000));
+        engine.pumpMayWake = true;
+    }
+    ASSERT_TRUE(a.Front());
+    EXPECT_TRUE(PumpWaitFor([&] { return engine.LastHandled() == a.DevicePath(); }));
+    EXPECT_TRUE(PumpWaitFor([&] { return Current() == L"Bound"; }));
+    ASSERT_TRUE(hostMain->Front());
+    EXPECT_TRUE(PumpWaitFor([&] { return engine.keyMse.IsPreview(); }));
+    ASSERT_TRUE(hostOther->Front());
+    EXPECT_TRUE(PumpWaitFor([&] { return !engine.keyMse.IsPreview(); }));
+}
+
 TEST_F(ForegroundEngine, ABoundProgramSwitchesTheProfileOnce) {
     ASSERT_EQ(AddProcess(engine, a.DosPath(), L"Program A", L"Bound"), 0);
     ASSERT_TRUE(engine.SetProfileSound(true));

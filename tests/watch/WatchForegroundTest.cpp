@@ -18,6 +18,7 @@ struct Reports {
     std::mutex mutex;
     std::vector<std::wstring> paths;
     std::vector<Rect4> rects;
+    std::vector<HWND> fronts;
 
     void OnForeground(std::wstring path) {
         std::lock_guard<std::mutex> g(mutex);
@@ -26,6 +27,14 @@ struct Reports {
     void OnWindowRect(int32_t l, int32_t t, int32_t r, int32_t b) {
         std::lock_guard<std::mutex> g(mutex);
         rects.push_back({l, t, r, b});
+    }
+    void OnFrontWindow(HWND front) {
+        std::lock_guard<std::mutex> g(mutex);
+        fronts.push_back(front);
+    }
+    std::vector<HWND> Fronts() {
+        std::lock_guard<std::mutex> g(mutex);
+        return fronts;
     }
     std::vector<std::wstring> Paths() {
         std::lock_guard<std::mutex> g(mutex);
@@ -108,6 +117,32 @@ TEST_F(WatchForegroundTest, TwoWindowsOfOneProgramReportNoNewPath) {
     ASSERT_FALSE(self.empty());
     EXPECT_EQ(reports.Paths(), std::vector<std::wstring>{self});
     EXPECT_EQ(reports.Rects(), (std::vector<Rect4>{first, second}));
+    // Whoever decides by the window itself hears of each new one.
+    ASSERT_TRUE(one.Front());
+    watch.CheckForeground();
+    watch.CheckForeground();
+    EXPECT_EQ(reports.Paths().size(), 1u);
+    EXPECT_EQ(reports.Fronts(), (std::vector<HWND>{two.Window(), one.Window()}));
+}
+
+TEST_F(WatchForegroundTest, AWindowOfTheSameProgramIsReportedAfterAnotherProgram) {
+    const Rect4 aRect{100, 120, 400, 320};
+    HostWindow one({10, 10, 210, 110});
+    HostWindow two({20, 300, 270, 420});
+    FrontApp a(L"test_front_a.exe", aRect);
+    ASSERT_TRUE(one.Front());
+    watch.CheckForeground();
+    ASSERT_TRUE(a.Front());
+    watch.CheckForeground();
+    // Back to this program through its other window: a new path, so no
+    // separate notice of the window; then the first window again: one.
+    ASSERT_TRUE(two.Front());
+    watch.CheckForeground();
+    EXPECT_TRUE(reports.Fronts().empty());
+    ASSERT_TRUE(one.Front());
+    watch.CheckForeground();
+    EXPECT_EQ(reports.Fronts(), std::vector<HWND>{one.Window()});
+    EXPECT_EQ(reports.Paths().size(), 3u);
 }
 
 TEST_F(WatchForegroundTest, AWakeUpChecksAtOnce) {
