@@ -28,6 +28,16 @@ protected:
         b = &world.AddController(L"Healthy", 0x00330044);
         engine = MakeZeroFilled<OrvMain>(world.System());
         ASSERT_TRUE(engine->Begin());
+        // A change of the window in front (another test's window going away
+        // on the shared display) lets every key go, as it must: these tests
+        // are about the controllers alone, so the front is not watched.
+        {
+            LockGuard guard(engine->pumpWakeLock);
+            engine->pumpMayWake = false;
+        }
+        engine->watch.Stop(1000);
+        engine->preview = false;
+        engine->keyMse.SetPreview(false);
         Configure();
     }
     void TearDown() override {
