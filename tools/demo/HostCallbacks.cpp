@@ -106,8 +106,10 @@ bool RegisterCallbacks(HMODULE dll, DWORD start) {
            Set<OrvOnXYZRot>(dll, "SetCBOnXYZRot", HostOnXYZRot) &&
            Set<OrvOnPair>(dll, "SetCBOnPair", HostOnPair) &&
            Set<OrvOnSliderTrigger>(dll, "SetCBOnSliderTrigger", HostOnSliderTrigger) &&
-           Set<OrvOnPov>(dll, "SetCBOnPov", HostOnPov) && Set<OrvOnButton>(dll, "SetCBOnButton", HostOnButton) &&
-           Set<OrvOnAction>(dll, "SetCBOnAction", HostOnAction) && Set<OrvOnLaunch>(dll, "SetCBOnLaunch", HostOnLaunch);
+           Set<OrvOnPov>(dll, "SetCBOnPov", HostOnPov) &&
+           Set<OrvOnButton>(dll, "SetCBOnButton", HostOnButton) &&
+           Set<OrvOnAction>(dll, "SetCBOnAction", HostOnAction) &&
+           Set<OrvOnLaunch>(dll, "SetCBOnLaunch", HostOnLaunch);
 }
 
 void RecordLive(bool on) {
