@@ -44,7 +44,7 @@ done
 case $wait_s$devices in *[!0-9]*) usage ;; esac
 [ -f "$1" ] || { echo "run-under-wine: no host program $1" >&2; exit 2; }
 [ -f "$scenario" ] || { echo "run-under-wine: no scenario $scenario" >&2; exit 2; }
-for tool in wine wineboot wineserver winepath xvfb-run; do
+for tool in wine wineboot wineserver winepath xvfb-run xauth; do
   command -v "$tool" >/dev/null || { echo "run-under-wine: $tool is missing (Debian: wine wine32:i386 xvfb xauth)" >&2; exit 2; }
 done
 
