@@ -1,7 +1,9 @@
 # What a host author gets: both DLLs with their import libraries and export
-# definitions, the C header, the host guide, and a CMake package so that
-# find_package(Orvane) yields imported targets. Test doubles (the virtual
-# controller, the target window, the game probe) are never installed.
+# definitions, the C header, the host guide, a CMake package so that
+# find_package(Orvane) yields imported targets, the sample host's sources
+# with a project that builds against that package, and a test kit to run a
+# host without a controller. The kit's test doubles stay in a folder of their
+# own: the virtual dinput8.dll must never sit beside the engine in bin/.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -22,6 +24,27 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/tools/demo/s
 # The sample host, for real controllers (--live) with a profile file.
 install(TARGETS orvane_demo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/docs/host-guide.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The sample host's sources; its profile reader is meant for reuse.
+set(ORVANE_SAMPLE_DIR ${CMAKE_INSTALL_DATADIR}/Orvane/sample-host)
+install(FILES tools/demo/DemoHost.cpp tools/demo/HostCallbacks.cpp tools/demo/HostCallbacks.h
+              tools/demo/EngineLibrary.h tools/demo/DemoRecords.h tools/demo/ProfileScript.cpp
+              tools/demo/ProfileScript.h tools/demo/sample-profile.txt tools/demo/package/CMakeLists.txt
+    DESTINATION ${ORVANE_SAMPLE_DIR})
+# The driver side of the virtual controller, for the sample host's scenario mode.
+install(FILES tools/vjoy/VJoyDriver.cpp tools/vjoy/VJoyDriver.h tools/vjoy/VJoyScript.cpp tools/vjoy/VJoyScript.h
+              tools/vjoy/VJoySection.h
+    DESTINATION ${ORVANE_SAMPLE_DIR}/vjoy)
+install(FILES cmake/mingw-i686.cmake DESTINATION ${CMAKE_INSTALL_DATADIR}/Orvane)
+
+# The test kit: the virtual controller, its player, the target window and
+# the script that runs a host with them under Wine.
+set(ORVANE_KIT_DIR ${CMAKE_INSTALL_DATADIR}/Orvane/testkit)
+install(TARGETS vjoy_dinput8 vjoy_play target_window
+    RUNTIME DESTINATION ${ORVANE_KIT_DIR}
+    ARCHIVE DESTINATION ${ORVANE_KIT_DIR} COMPONENT kit_import_library EXCLUDE_FROM_ALL)
+install(PROGRAMS tools/kit/run-under-wine.sh DESTINATION ${ORVANE_KIT_DIR})
+install(FILES tools/kit/sample-scenario.txt DESTINATION ${ORVANE_KIT_DIR})
 
 install(EXPORT OrvaneTargets NAMESPACE Orvane:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Orvane)
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/OrvaneConfig.cmake.in

@@ -4,7 +4,8 @@
  * A host loads OrvaneRun.dll, registers its callbacks (SetCBOn*), starts the
  * engine with API_BeginOrv, describes profiles, pages, functions, process
  * bindings and joystick assignments through the configuration exports, and
- * ends it with API_EndOrv. docs/host-guide.md walks through a whole host.
+ * ends it with API_EndOrv. The host guide, share/doc/Orvane/host-guide.md in
+ * the package, walks through a whole host.
  *
  * Calling convention. Every export has C linkage, an undecorated name and the
  * cdecl convention (ORV_CALL). Callbacks use stdcall (ORV_CALLBACK) and take

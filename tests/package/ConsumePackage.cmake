@@ -7,19 +7,27 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix} R
 if(rc)
   message(FATAL_ERROR "install failed")
 endif()
-# What a host author needs is there; the test doubles are not.
+# What a host author needs is there; the test doubles only in the test kit's
+# folder (and the virtual controller's driver sources beside the sample
+# host's): a dinput8.dll beside the engine would replace the system's.
 foreach(f bin/OrvaneRun.dll bin/OrvanePad.dll bin/orvane_demo.exe include/orvane/OrvaneRun.h
           lib/libOrvaneRun.dll.a lib/libOrvanePad.dll.a lib/OrvaneRun.def lib/OrvanePad.def
           lib/cmake/Orvane/OrvaneConfig.cmake share/doc/Orvane/host-guide.md share/doc/Orvane/sample-profile.txt
-          share/doc/Orvane/README.md)
+          share/doc/Orvane/README.md share/Orvane/mingw-i686.cmake share/Orvane/sample-host/CMakeLists.txt
+          share/Orvane/sample-host/ProfileScript.h share/Orvane/sample-host/ProfileScript.cpp
+          share/Orvane/testkit/dinput8.dll share/Orvane/testkit/vjoy_play.exe share/Orvane/testkit/target_window.exe
+          share/Orvane/testkit/run-under-wine.sh share/Orvane/testkit/sample-scenario.txt)
   if(NOT EXISTS ${prefix}/${f})
     message(FATAL_ERROR "the package lacks ${f}")
   endif()
 endforeach()
 file(GLOB_RECURSE installed RELATIVE ${prefix} ${prefix}/*)
 foreach(f ${installed})
+  if(f MATCHES "^share/Orvane/testkit/" OR f MATCHES "^share/Orvane/sample-host/vjoy/VJoy[A-Za-z]+\\.(h|cpp)$")
+    continue()
+  endif()
   if(f MATCHES "dinput8|target_window|game_probe|vjoy|test_|xinput1_3")
-    message(FATAL_ERROR "the package holds the test double ${f}")
+    message(FATAL_ERROR "the package holds the test double ${f} outside the test kit")
   endif()
 endforeach()
 execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE} -B ${WORK}/consumer -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}

@@ -95,6 +95,7 @@ std::string Describe(const VJoyStep& step) {
             text += "pov" + std::to_string(c.index) + "=" + (c.value < 0 ? std::string("centre") : std::to_string(c.value));
             break;
         case VJoyChange::kCentre: text += "all at rest"; break;
+        case VJoyChange::kPlug: text += c.value ? "plugged in" : "unplugged"; break;
         }
     }
     return text;

@@ -33,46 +33,48 @@ void Live(const char* format, ...) {
     live.push_back(std::to_string(GetTickCount() - startTick) + " " + line);
 }
 
-int32_t __stdcall OnStatus(const wchar_t* text) {
+// Named HostOn*: the header declares the trampolines OnStatus, OnButton, ...
+// as exports, and a host function of the same name would clash with them.
+int32_t ORV_CALLBACK HostOnStatus(const wchar_t* text) {
     wprintf(L"  status: %ls\n", text);
     return 0;
 }
-int32_t __stdcall OnDeviceChange() {
+int32_t ORV_CALLBACK HostOnDeviceChange() {
     wprintf(L"  controllers changed\n");
     return 0;
 }
-int32_t __stdcall OnProfilePage(const wchar_t* profile, const wchar_t* second, const wchar_t* third) {
+int32_t ORV_CALLBACK HostOnProfilePage(const wchar_t* profile, const wchar_t* second, const wchar_t* third) {
     wprintf(L"  profile/page: %ls %ls %ls\n", profile, second ? second : L"", third ? third : L"");
     return 0;
 }
-int32_t __stdcall OnReport(int32_t value) {
+int32_t ORV_CALLBACK HostOnReport(int32_t value) {
     Live("report %d", value);
     return 0;
 }
-int32_t __stdcall OnXYZRot(int32_t joyId, int32_t x, int32_t y, int32_t z, int32_t rx, int32_t ry, int32_t rz,
+int32_t ORV_CALLBACK HostOnXYZRot(int32_t joyId, int32_t x, int32_t y, int32_t z, int32_t rx, int32_t ry, int32_t rz,
                            int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
     Live("axes   joy=%d x=%d y=%d z=%d rx=%d ry=%d rz=%d", joyId, x, y, z, rx, ry, rz);
     return 0;
 }
-int32_t __stdcall OnPair(int32_t joyId, int32_t, int32_t, int32_t, int32_t, int32_t a0, int32_t, int32_t l0,
+int32_t ORV_CALLBACK HostOnPair(int32_t joyId, int32_t, int32_t, int32_t, int32_t, int32_t a0, int32_t, int32_t l0,
                          int32_t a1, int32_t, int32_t l1) {
     Live("sticks joy=%d left angle=%d length=%d right angle=%d length=%d", joyId, a0, l0, a1, l1);
     return 0;
 }
-int32_t __stdcall OnSliderTrigger(int32_t joyId, int32_t s0, int32_t s1, int32_t, int32_t) {
+int32_t ORV_CALLBACK HostOnSliderTrigger(int32_t joyId, int32_t s0, int32_t s1, int32_t, int32_t) {
     Live("slider joy=%d s0=%d s1=%d", joyId, s0, s1);
     return 0;
 }
-int32_t __stdcall OnPov(int32_t joyId, int32_t d0, int32_t d1, int32_t d2, int32_t d3, int32_t, int32_t, int32_t,
+int32_t ORV_CALLBACK HostOnPov(int32_t joyId, int32_t d0, int32_t d1, int32_t d2, int32_t d3, int32_t, int32_t, int32_t,
                         int32_t) {
     Live("hats   joy=%d %d %d %d %d", joyId, d0, d1, d2, d3);
     return 0;
 }
-int32_t __stdcall OnButton(int32_t joyId, uint32_t mask, const uint8_t*, const int32_t*) {
+int32_t ORV_CALLBACK HostOnButton(int32_t joyId, uint32_t mask, const uint8_t*, const int32_t*) {
     Live("button joy=%d held=%08lX", joyId, static_cast<unsigned long>(mask));
     return 0;
 }
-int32_t __stdcall OnAction(const wchar_t* profile, const wchar_t* page, const uint8_t* keys, int32_t keyCount,
+int32_t ORV_CALLBACK HostOnAction(const wchar_t* profile, const wchar_t* page, const uint8_t* keys, int32_t keyCount,
                            int32_t speedX, int32_t speedY, int32_t, int32_t, int32_t, int32_t, const uint8_t*,
                            int32_t buttonCount) {
     std::string held;
@@ -81,7 +83,7 @@ int32_t __stdcall OnAction(const wchar_t* profile, const wchar_t* page, const ui
          speedX, speedY, buttonCount);
     return 0;
 }
-int32_t __stdcall OnLaunch(const wchar_t*, const wchar_t*, const wchar_t* program) {
+int32_t ORV_CALLBACK HostOnLaunch(const wchar_t*, const wchar_t*, const wchar_t* program) {
     Live("launch %ls", program);
     return 0;
 }
@@ -97,14 +99,17 @@ bool Set(HMODULE dll, const char* name, Fn callback) {
 
 bool RegisterCallbacks(HMODULE dll, DWORD start) {
     startTick = start;
-    return Set<OrvOnStatus>(dll, "SetCBOnStatus", OnStatus) &&
-           Set<OrvOnDeviceChange>(dll, "SetCBOnDeviceChange", OnDeviceChange) &&
-           Set<OrvOnProfilePage>(dll, "SetCBOnProfilePage", OnProfilePage) &&
-           Set<OrvOnReport>(dll, "SetCBOnReport", OnReport) && Set<OrvOnXYZRot>(dll, "SetCBOnXYZRot", OnXYZRot) &&
-           Set<OrvOnPair>(dll, "SetCBOnPair", OnPair) &&
-           Set<OrvOnSliderTrigger>(dll, "SetCBOnSliderTrigger", OnSliderTrigger) &&
-           Set<OrvOnPov>(dll, "SetCBOnPov", OnPov) && Set<OrvOnButton>(dll, "SetCBOnButton", OnButton) &&
-           Set<OrvOnAction>(dll, "SetCBOnAction", OnAction) && Set<OrvOnLaunch>(dll, "SetCBOnLaunch", OnLaunch);
+    return Set<OrvOnStatus>(dll, "SetCBOnStatus", HostOnStatus) &&
+           Set<OrvOnDeviceChange>(dll, "SetCBOnDeviceChange", HostOnDeviceChange) &&
+           Set<OrvOnProfilePage>(dll, "SetCBOnProfilePage", HostOnProfilePage) &&
+           Set<OrvOnReport>(dll, "SetCBOnReport", HostOnReport) &&
+           Set<OrvOnXYZRot>(dll, "SetCBOnXYZRot", HostOnXYZRot) &&
+           Set<OrvOnPair>(dll, "SetCBOnPair", HostOnPair) &&
+           Set<OrvOnSliderTrigger>(dll, "SetCBOnSliderTrigger", HostOnSliderTrigger) &&
+           Set<OrvOnPov>(dll, "SetCBOnPov", HostOnPov) &&
+           Set<OrvOnButton>(dll, "SetCBOnButton", HostOnButton) &&
+           Set<OrvOnAction>(dll, "SetCBOnAction", HostOnAction) &&
+           Set<OrvOnLaunch>(dll, "SetCBOnLaunch", HostOnLaunch);
 }
 
 void RecordLive(bool on) {

@@ -1,11 +1,13 @@
 // vjoy_play: publishes virtual controllers and plays a script of timed
 // changes on them (the syntax is in VJoyScript.h and README.md).
 //
-//   vjoy_play [--devices N] [--go-event NAME] [--hold MS] <script file>
+//   vjoy_play [--devices N] [--go-event NAME] [--delay MS] [--hold MS] <script file>
 //
 // --devices N      controllers published before the script starts (default 1)
 // --go-event NAME  wait (up to 60 s) for this named event before playing, so a
 //                  host can enumerate first
+// --delay MS       wait this long after publishing (and after the go event)
+//                  before playing, for a host that signals nothing
 // --hold MS        keep the section this long after the last step (default 1000);
 //                  the controllers vanish with this process
 #include <windows.h>
@@ -23,17 +25,19 @@
 int wmain(int argc, wchar_t** argv) {
     int devices = 1;
     DWORD holdMs = 1000;
+    DWORD delayMs = 0;
     const wchar_t* goEvent = nullptr;
     const wchar_t* scriptPath = nullptr;
     for (int i = 1; i < argc; ++i) {
         std::wstring a = argv[i];
         if (a == L"--devices" && i + 1 < argc) devices = _wtoi(argv[++i]);
         else if (a == L"--hold" && i + 1 < argc) holdMs = static_cast<DWORD>(_wtoi(argv[++i]));
+        else if (a == L"--delay" && i + 1 < argc) delayMs = static_cast<DWORD>(_wtoi(argv[++i]));
         else if (a == L"--go-event" && i + 1 < argc) goEvent = argv[++i];
         else scriptPath = argv[i];
     }
     if (!scriptPath) {
-        fwprintf(stderr, L"usage: vjoy_play [--devices N] [--go-event NAME] [--hold MS] <script>\n");
+        fwprintf(stderr, L"usage: vjoy_play [--devices N] [--go-event NAME] [--delay MS] [--hold MS] <script>\n");
         return 2;
     }
     std::ifstream file(scriptPath);
@@ -65,6 +69,7 @@ int wmain(int argc, wchar_t** argv) {
             return 1;
         }
     }
+    Sleep(delayMs);
     bool ok = PlayVJoyScript(driver, steps);
     printf("vjoy_play: played\n");
     fflush(stdout);

@@ -1,0 +1,70 @@
+# Unpacks the package ZIP into an empty folder outside the source tree,
+# builds the sample host there from the package alone (its CMake config and
+# toolchain file) and runs it with the package's test kit: the keys of the
+# kit's scenario must reach the target window.
+string(RANDOM LENGTH 8 tag)
+if(DEFINED ENV{TMPDIR})
+  set(WORK $ENV{TMPDIR}/orvane-sample-host-${tag})
+else()
+  set(WORK /tmp/orvane-sample-host-${tag})
+endif()
+file(MAKE_DIRECTORY ${WORK})
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${ZIP} WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc)
+file(GLOB root LIST_DIRECTORIES true ${WORK}/*)
+list(LENGTH root n)
+if(rc OR NOT n EQUAL 1)
+  message(FATAL_ERROR "unpacking ${ZIP} failed or gave not one folder: ${root}")
+endif()
+set(build ${WORK}/sample-build)
+
+execute_process(COMMAND ${CMAKE_COMMAND} -S ${root}/share/Orvane/sample-host -B ${build}
+                        -DCMAKE_TOOLCHAIN_FILE=${root}/share/Orvane/mingw-i686.cmake -DCMAKE_PREFIX_PATH=${root}
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(rc)
+  message(FATAL_ERROR "configuring the sample host from the package failed:\n${out}\n${err}")
+endif()
+# The package's own config, and nothing of the tree the package came from.
+file(STRINGS ${build}/CMakeCache.txt found REGEX "^Orvane_DIR:")
+if(NOT found STREQUAL "Orvane_DIR:PATH=${root}/lib/cmake/Orvane")
+  message(FATAL_ERROR "find_package(Orvane) did not take the package's config: ${found}")
+endif()
+file(GLOB_RECURSE generated ${build}/CMakeFiles/*.make ${build}/CMakeFiles/*.rsp ${build}/CMakeFiles/*.txt)
+foreach(f ${generated})
+  file(READ ${f} text)
+  string(FIND "${text}" "${SOURCE_DIR}" at)
+  if(at GREATER -1)
+    message(FATAL_ERROR "${f} refers to the source tree ${SOURCE_DIR}")
+  endif()
+endforeach()
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${build} -j2 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(rc)
+  message(FATAL_ERROR "building the sample host from the package failed:\n${out}\n${err}")
+endif()
+
+execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=ORVANE_KIT_ON_DISPLAY ORVANE_KIT_PREFIX=${PREFIX}
+                        bash ${root}/share/Orvane/testkit/run-under-wine.sh ${build}/orvane_demo.exe --live 12
+                TIMEOUT 240 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+string(REPLACE "\r" "" out "${out}")
+if(NOT rc EQUAL 0 OR NOT out MATCHES "Mapping for 12 s")
+  message(FATAL_ERROR "the kit's run of the sample host failed (${rc}):\n${out}\n${err}")
+endif()
+string(FIND "${out}" "What the target window received" at)
+if(at LESS 0)
+  message(FATAL_ERROR "the kit printed no record of the target window:\n${out}\n${err}")
+endif()
+string(SUBSTRING "${out}" ${at} -1 received)
+# J (button 1), the chord Shift+K (button 2), W (the left stick up), in the scenario's order.
+set(rest "${received}")
+foreach(expected IN ITEMS "keydown vk=4A" "keyup vk=4A" "keydown vk=10" "keydown vk=4B" "keyup vk=4B" "keyup vk=10"
+                          "keydown vk=57" "keyup vk=57")
+  string(FIND "${rest}" "${expected}" k)
+  if(k LESS 0)
+    message(FATAL_ERROR "the target window did not receive \"${expected}\" where it belongs:\n${out}\n${err}")
+  endif()
+  string(SUBSTRING "${rest}" ${k} -1 rest)
+endforeach()
+if(EXISTS ${build}/dinput8.dll OR NOT EXISTS ${build}/OrvaneRun.dll)
+  message(FATAL_ERROR "the kit left its dinput8.dll beside the host, or took the host's OrvaneRun.dll")
+endif()
+file(REMOVE_RECURSE ${WORK})
+message(STATUS "the sample host from the package ran under the test kit:\n${received}")
