@@ -18,6 +18,7 @@ int32_t AddProcessLocked(OrvMain& main, const std::wstring& path, const std::wst
     // The same device path twice is allowed; lookups find the first.
     main.config.AddBindingRecord(device, path, displayName, profileName, code);
     main.RearmProfile();
+    main.LookAgainAtFront();
     return static_cast<int32_t>(main.config.processBindings.size()) - 1;
 }
 }  // namespace
@@ -29,6 +30,7 @@ bool RemoveProcess(OrvMain& main, const std::wstring& path) {
     main.DisarmEngine();
     const bool removed = main.config.RemoveBindingRecord(device);
     main.ActivateProfile();
+    if (removed) main.LookAgainAtFront();
     return removed;
 }
 
@@ -54,6 +56,7 @@ bool UpdateProcess(OrvMain& main, const std::wstring& path, const std::wstring& 
     binding->profile = profile;
     binding->launchCode = code;
     main.RearmProfile();
+    main.LookAgainAtFront();
     return true;
 }
 

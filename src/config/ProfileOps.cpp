@@ -15,6 +15,7 @@ bool InitialProfile(OrvMain& main, const std::wstring& name) {
     LockGuard guard(main.lock);
     if (main.config.FindProfile(name)) main.defaultProfileName = name;
     else main.defaultProfileName.clear();
+    main.LookAgainAtFront();
     return true;
 }
 
@@ -124,6 +125,7 @@ bool ClearProcesses(OrvMain& main) {
     DisarmEngine(main);
     main.config.ClearBindings();
     ActivateProfile(main);
+    main.LookAgainAtFront();
     return true;
 }
 

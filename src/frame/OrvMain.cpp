@@ -25,6 +25,7 @@ void OrvMain::ResetState() {
     paused = false;
     preview = true;
     hostInFront = false;
+    frontPath.clear();
     currentProfile = nullptr;
     currentPage = nullptr;
     defaultProfileName.clear();

@@ -76,7 +76,18 @@ public:
     // Flag setters of the exports.
     bool SetProfileSound(bool on);
     void SetWatchProcess(bool on) { watchProcess = on; }
-    void SetMainWindow(HWND window) { mainWindow = window; }
+    void SetMainWindow(HWND window) {
+        mainWindow = window;
+        LookAgainAtFront();
+    }
+    // The program in front is judged again as if it had just come forward
+    // (binding, default profile, preview), at the watcher's next look, which
+    // this wakes: a binding or main window given while its program is in
+    // front applies at once. Takes only the watcher's own lock.
+    void LookAgainAtFront() {
+        watch.Forget();
+        watch.Wake();
+    }
 
     bool IsStarted() const { return started; }
 
@@ -171,6 +182,7 @@ public:
     volatile bool paused = false;
     volatile bool preview = true;
     bool hostInFront = false;
+    std::wstring frontPath;  // the watcher's last program (watcher thread only)
     HWND pumpSawFront = nullptr;  // the window in front at the pump's last pass (pump thread only)
     // Whether the pump may wake the watcher: set once the watcher runs,
     // cleared before End stops it. Its lock takes no other and is taken only

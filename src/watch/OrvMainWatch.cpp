@@ -8,24 +8,28 @@ constexpr int kSwitchSound = 2;  // the profile's first sound image
 
 void OrvMain::OnForeground(std::wstring exePath) {
     if (!started) return;
+    // The same program judged again (a binding or main window given while it
+    // is in front) keeps what its keys hold unless preview changes; another
+    // program lets everything go.
+    const bool sameProgram = exePath == frontPath;
+    frontPath = exePath;
     // An empty path is a process nobody could open, and an empty host path
     // one without a device form (a network share): neither is the host.
     hostInFront = !exePath.empty() && exePath == hostPath;
+    bool on = false;
     if (hostInFront) {
         // The host previews only while its own main window is in front.
-        preview = GetForegroundWindow() == mainWindow;
-        keyMse.SetPreview(preview);
-        return;
-    }
-    for (const std::wstring& name : hostLikePrograms) {
-        if (exePath.find(name) != std::wstring::npos) {
-            preview = true;
-            keyMse.SetPreview(true);
-            return;
+        on = GetForegroundWindow() == mainWindow;
+    } else {
+        for (const std::wstring& name : hostLikePrograms) {
+            if (exePath.find(name) != std::wstring::npos) on = true;
         }
     }
-    preview = false;
-    keyMse.SetPreview(false);
+    const bool wasPreview = preview;
+    preview = on;
+    if (!sameProgram || on != wasPreview) keyMse.SetPreview(on);
+    // Neither the host nor a program like it switches profiles.
+    if (hostInFront || on) return;
     if (!watchProcess) return;
     // The host edits bindings and profiles under the lock: walk them and
     // switch under it too. The host hears of the switch only after the lock

@@ -92,6 +92,12 @@ public:
         OrvMain::OnForeground(std::move(exePath));
         std::lock_guard<std::mutex> g(mutex_);
         handled_ = path;
+        ++handledCount_;
+    }
+    // How many reports the engine finished handling.
+    int HandledCount() {
+        std::lock_guard<std::mutex> g(mutex_);
+        return handledCount_;
     }
     // The path of the last report the engine finished handling.
     std::wstring LastHandled() {
@@ -102,4 +108,5 @@ public:
 private:
     std::mutex mutex_;
     std::wstring handled_;
+    int handledCount_ = 0;
 };

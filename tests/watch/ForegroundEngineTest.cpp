@@ -179,6 +179,58 @@ TEST_F(ForegroundEngine, AChangeOfTheFrontIsHandledWithoutWaitingForThePeriod) {
     EXPECT_TRUE(PumpWaitFor([&] { return !engine.keyMse.IsPreview(); }));
 }
 
+TEST_F(ForegroundEngine, TheProgramInFrontIsJudgedAgainWhenItsBindingOrTheDefaultChanges) {
+    ASSERT_TRUE(Bring(a));
+    ASSERT_EQ(Current(), L"Start");
+    struct Step {
+        const char* what;
+        std::function<bool()> call;
+        const wchar_t* profile;
+    } steps[] = {
+        {"a binding for it", [&] { return AddProcess(engine, a.DosPath(), L"Program A", L"Bound") == 0; }, L"Bound"},
+        {"its binding changed", [&] { return UpdateProcess(engine, a.DosPath(), L"Program A", L"Default"); },
+         L"Default"},
+        {"its binding removed, no default: stays",
+         [&] { return RemoveProcess(engine, a.DosPath()) && SetProfile(engine, L"Bound"); }, L"Bound"},
+        {"a default named", [&] { return InitialProfile(engine, L"Start"); }, L"Start"},
+        {"bound again", [&] { return AddProcess(engine, a.DosPath(), L"Program A", L"Bound") == 0; }, L"Bound"},
+        {"every binding cleared: the default", [&] { return ClearProcesses(engine); }, L"Start"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const int handled = engine.HandledCount();
+        ASSERT_TRUE(step.call());
+        // Without a change of the window in front.
+        EXPECT_TRUE(PumpWaitFor([&] { return engine.HandledCount() > handled && Current() == step.profile; }));
+    }
+}
+
+TEST_F(ForegroundEngine, TheSameProgramJudgedAgainKeepsItsKeysAndANewMainWindowDecidesPreview) {
+    ASSERT_EQ(AddProcess(engine, a.DosPath(), L"Program A", L"Bound"), 0);
+    ASSERT_TRUE(Bring(a));
+    ASSERT_TRUE(PumpWaitFor([&] { return Current() == L"Bound"; }));
+    const uint8_t keys[4] = {'K', 0, 0, 0};
+    int owner = 0;
+    ASSERT_TRUE(engine.keyMse.PlayKeys(&owner, keys, false, false, false, 0, 0, 0));
+    ASSERT_TRUE(PumpWaitFor([&] { return engine.keyMse.KeyHold('K') == 1; }));
+    const int handled = engine.HandledCount();
+    ASSERT_TRUE(InitialProfile(engine, L"Default"));
+    ASSERT_TRUE(PumpWaitFor([&] { return engine.HandledCount() > handled; }));
+    // Judged again, still bound, still the same program: a key the output
+    // holds for it stays down.
+    EXPECT_EQ(Current(), L"Bound");
+    EXPECT_EQ(engine.keyMse.KeyHold('K'), 1);
+    engine.keyMse.StopAll();
+
+    // The host's other window in front, then named the main window.
+    ASSERT_TRUE(Bring(*hostOther));
+    ASSERT_TRUE(PumpWaitFor([&] { return !engine.keyMse.IsPreview(); }));
+    engine.SetMainWindow(hostOther->Window());
+    EXPECT_TRUE(PumpWaitFor([&] { return engine.keyMse.IsPreview(); }));
+    engine.SetMainWindow(hostMain->Window());
+    EXPECT_TRUE(PumpWaitFor([&] { return !engine.keyMse.IsPreview(); }));
+}
+
 TEST_F(ForegroundEngine, ABoundProgramSwitchesTheProfileOnce) {
     ASSERT_EQ(AddProcess(engine, a.DosPath(), L"Program A", L"Bound"), 0);
     ASSERT_TRUE(engine.SetProfileSound(true));
@@ -205,13 +257,14 @@ TEST_F(ForegroundEngine, ABoundProgramSwitchesTheProfileOnce) {
 }
 
 TEST_F(ForegroundEngine, UnboundProgramsFallBackToTheDefaultProfile) {
+    // Configured while the host is in front: it switches nothing itself.
+    ASSERT_TRUE(Bring(*hostMain));
     ASSERT_TRUE(InitialProfile(engine, L"Default"));
     // A binding whose profile was removed is skipped.
     ASSERT_GE(AddProfile(engine, L"Gone", Settings(L"x")), 0);
     ASSERT_EQ(AddProcess(engine, a.DosPath(), L"Program A", L"Gone"), 0);
     ASSERT_TRUE(RemoveProfile(engine, L"Gone"));
     ASSERT_TRUE(SetProfile(engine, L"Start"));
-    ASSERT_TRUE(Bring(*hostMain));
     ASSERT_TRUE(Bring(a));
     EXPECT_EQ(Current(), L"Default");
     std::vector<ProfilePageCall> told{{L"Default", L"Default page", a.DevicePath()}};
@@ -229,11 +282,12 @@ TEST_F(ForegroundEngine, UnboundProgramsFallBackToTheDefaultProfile) {
 }
 
 TEST_F(ForegroundEngine, WithoutWatchingOnlyPreviewChanges) {
+    // Configured while the host is in front: it switches nothing itself.
+    ASSERT_TRUE(Bring(*hostMain));
     ASSERT_EQ(AddProcess(engine, a.DosPath(), L"Program A", L"Bound"), 0);
     ASSERT_TRUE(InitialProfile(engine, L"Default"));
     engine.SetWatchProcess(false);
-    ASSERT_TRUE(Bring(*hostMain));
-    EXPECT_TRUE(engine.preview);
+    EXPECT_TRUE(PumpWaitFor([&] { return engine.preview; }));
     ASSERT_TRUE(Bring(a));
     EXPECT_FALSE(engine.preview);
     ASSERT_TRUE(Bring(b));
