@@ -19,8 +19,9 @@
  *             loaded: works before API_BeginOrv;
  *   started - needs a successful API_BeginOrv not yet followed by
  *             API_EndOrv (or by the End half of API_UpdateOrv).
- * Failure values: 0 for ORV_BOOL results, -1 for API_GetJoystickCount and the
- * "Add" operations (which return an index), 0 for API_GetLaunchCode.
+ * Failure values: 0 for ORV_BOOL results, -1 for API_GetJoystickCount, the
+ * "Add" operations (which return an index) and API_CheckProfile, 0 for
+ * API_GetLaunchCode.
  *
  * Reconfiguration. Every configuration export runs under the engine's
  * configuration lock and then brings the running mapping in line, on one of
@@ -56,15 +57,18 @@
  * several may run at once on different threads. Inside any callback:
  *   - call only these exports: SetCBOn*, the On* trampolines, API_Log,
  *     API_GetDataFolder, API_GetUserFolder, API_GetLaunchCode,
- *     API_JudgeX64Exe, API_SetMainHWND and API_WatchProcess. Every other
- *     export would take a lock that the calling engine thread may already
+ *     API_JudgeX64Exe, API_SetMainHWND, API_WatchProcess and the state
+ *     queries (API_GetCurrentProfile, API_GetCurrentPage, API_IsPreview).
+ *     Every other export would take a lock that the calling engine thread may already
  *     hold, or wait for the very thread the callback runs on: called there
  *     it refuses at once with its failure value (0, or -1 for
- *     API_GetJoystickCount and the Add operations; API_EndOrv too returns 0)
+ *     API_GetJoystickCount, API_CheckProfile and the Add operations;
+ *     API_EndOrv too returns 0)
  *     and changes nothing. The status callback is the exception: it runs on
  *     the host's own thread with no engine lock held, so the other exports
  *     work there, except API_BeginOrv, API_UpdateOrv and API_UpdateJoystick,
- *     which raise statuses themselves and refuse;
+ *     which raise statuses themselves and refuse; so does the profile
+ *     check's callback (ORV_CheckCallback);
  *   - do not wait for another thread that may be inside an export: no
  *     SendMessage to the host's window, no joining, no waiting on a lock the
  *     host holds around its own export calls. Post the work instead
@@ -822,6 +826,123 @@ ORV_API void ORV_CALL API_GetUserFolder(wchar_t* folder);
  * cut to 8191 characters. A null format writes nothing. Written on a thread
  * of its own, so it is safe from callbacks. */
 ORV_API void ORV_CALL API_Log(const wchar_t* format, ...);
+
+/* ---- State queries (gate started) ---------------------------------------
+ *
+ * What the engine is doing now, for a host's display: the same facts the
+ * profile and page notices tell, but at any time, also while another program
+ * is in front. They read copies the engine keeps up to date whenever the
+ * profile, a page or a name changes, under a lock of their own: they never
+ * wait for a configuration call or the mapping, may be called from any
+ * thread while the host edits, and work inside callbacks too.
+ *
+ * Name results: with `name` null or `chars` below 1 nothing is written and
+ * the result is 0. Otherwise the name is copied with its null; a name longer
+ * than chars - 1 characters is cut to that length (the result is still 1).
+ * On a 0 result other than those, name[0] is set to 0.
+ */
+
+/* The current profile: the one API_SetProfile or the foreground watcher
+ * (process binding, default profile) made current last, also while it has
+ * no page yet and while the mapping is paused or switched off. 0 when no
+ * profile is current. */
+ORV_API ORV_BOOL ORV_CALL API_GetCurrentProfile(wchar_t* name, int32_t chars);
+/* The page the joysticks of joyId are on, as the mapping last chose it (the
+ * start page when it armed the profile, then every page switch):
+ *   -1    the shared page: that of joysticks with ID -1 and of every ID whose
+ *         pad has no page of its own; they share the start page and its page
+ *         switches;
+ *   0..3  the page of joysticks with that ID: their own when a page's
+ *         padIndex word names that pad (the last such page at the start, then
+ *         its own page switches), otherwise the shared page, as for -1.
+ * 0 for other joyId values, without a current profile, for a current
+ * profile without pages, and for one the mapping has not armed since it
+ * became current (made current while paused). While the mapping is paused or
+ * switched off the answer is the page the joysticks were on. */
+ORV_API ORV_BOOL ORV_CALL API_GetCurrentPage(int32_t joyId, wchar_t* name, int32_t chars);
+/* 1 while the engine previews: it injects nothing and reports to the
+ * callbacks instead, because the host's main window (API_SetMainHWND) was in
+ * front when the watcher last looked (every 500 ms). From API_BeginOrv until
+ * the watcher's first look, about at once, it is 1 as well. 0 otherwise and
+ * when the gate is closed. */
+ORV_API ORV_BOOL ORV_CALL API_IsPreview(void);
+
+/* ---- Profile check (gate started) ---------------------------------------
+ *
+ * API_CheckProfile looks at a profile as the engine would run it and reports
+ * each configuration that cannot do what it says, one finding per callback.
+ * The callback gets the finding's code (ORV_CHECK_*), the page name ("" for
+ * a finding about the whole profile), the function's index in that page (the
+ * index API_AddFunction returned; -1 for a finding about the page or the
+ * profile) and a one-line English text naming the values concerned. Findings
+ * come in order: the profile's first, then page by page, function by
+ * function. A function that cannot fire at all (codes 4, 5 and the unset
+ * modifier of 7) gets only that finding.
+ *
+ * The callback runs on the thread that called API_CheckProfile, after the
+ * check, with no engine lock held; its arguments are copies valid during the
+ * call. Every export works inside it except API_BeginOrv, API_UpdateOrv and
+ * API_UpdateJoystick (as inside the status callback). Its result is ignored.
+ */
+typedef int32_t(ORV_CALLBACK* ORV_CheckCallback)(int32_t code, const wchar_t* page, int32_t functionIndex,
+                                                 const wchar_t* text);
+
+/* The rules, code and what each finds: */
+/* The profile has no page: it cannot be armed (API_SetProfile gives 0). */
+#define ORV_CHECK_NO_PAGES          1
+/* The start page names no page of the profile: joysticks start on page 0. */
+#define ORV_CHECK_START_PAGE        2
+/* Two pages have the same padIndex 0..3: the later wins, so joysticks of that
+ * ID never start on the earlier one (reported on the earlier page). */
+#define ORV_CHECK_PAD_INDEX_TWICE   3
+/* The trigger code names no element a controller drives: a button above 24
+ * (or 0), the second button family, an axis or slider with a sub-index other
+ * than 1 and 2, a pair or hat with one outside 3..10, any other class or
+ * stray bits. */
+#define ORV_CHECK_TRIGGER_NO_ELEMENT 4
+/* The element exists but this page never evaluates it: X/Y (Rx/Ry) axis
+ * halves on a page whose stick pair 0 (1) is on, pair directions while that
+ * pair is off or missing from its layout (diagonals of a sector layout
+ * without diagonal width, up/right/down/left of the diagonal layout), hat
+ * diagonals without the hat8Way word. */
+#define ORV_CHECK_TRIGGER_NOT_READ  5
+/* An axis-half function (X, Y, Z, Rx, Ry, Rz) while every axis value is 0:
+ * no controller has a nonzero scale from API_SetAssignJoyLimit, or the
+ * profile's multiplier is 0. */
+#define ORV_CHECK_AXES_AT_ZERO      6
+/* A modifier bit of the action word whose modifier button is unset (the
+ * function binds nothing), is the trigger's own button, or is above 24 (no
+ * element to hold): its condition never holds. */
+#define ORV_CHECK_MODIFIER          7
+/* A kind other than 0, 1 (keys) and 8 (mouse): the function times and cycles
+ * but produces no output. */
+#define ORV_CHECK_KIND_NO_OUTPUT    8
+/* A key or mouse step that is selected but empty, without a special action
+ * on it: parameter 2 (3) with a condition 1 (2) bit or its press-cycle bit,
+ * or parameter 1 when it is the only step or the cycle starts there. A mouse
+ * block is empty without movement, wheel, buttons or position. */
+#define ORV_CHECK_EMPTY_STEP        9
+/* A parameter that holds output but whose step nothing selects: parameter 2
+ * without a condition 1 requirement (hold, threshold, modifier) or cycle
+ * bit, parameter 3 without a condition 2 one; the conditioned output belongs
+ * in parameter 2 for condition 1 and in parameter 3 for condition 2. */
+#define ORV_CHECK_WRONG_PARAMETER   10
+/* A special action that never fires: special step 0, a function not of the
+ * key kind (only key functions run special actions), a step nothing
+ * selects, a press of button 0, above 24 or of the trigger's own button, a
+ * launch code of 0 or of no process binding. */
+#define ORV_CHECK_SPECIAL_NEVER     11
+/* A page switch that never happens: the target page index names no page,
+ * is the function's own page, or the switching element has no function on
+ * the target page or a later one (give it one there; kind 0 will do). */
+#define ORV_CHECK_PAGE_SWITCH       12
+
+/* Checks the first profile of that name against the configuration as it is
+ * now (pages, functions, process bindings, the controllers' scales). cb may
+ * be null: the findings are only counted. Result: the number of findings (0
+ * for a clean profile); -1 for an unknown profile, a null name, or a closed
+ * gate (then cb is not called). No path: nothing changes. */
+ORV_API int32_t ORV_CALL API_CheckProfile(const wchar_t* profile, ORV_CheckCallback cb);
 
 /* ---- Executable probe (gate none) --------------------------------------- */
 

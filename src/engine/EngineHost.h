@@ -25,6 +25,10 @@ public:
     virtual bool PlayProfileSound(int type) = 0;
     virtual bool LaunchProgram(uint32_t launchCode) = 0;
     virtual void NotifyPage(Profile* profile, Page* page) = 0;
+    // The page each pad group is on, after every start-page choice and page
+    // switch: [0] the shared group (ID -1 and every pad without a page of
+    // its own), [1..4] pads 0..3 with a page of their own, null otherwise.
+    virtual void NotifyGroupPages(Profile* /*profile*/, Page* const (& /*pages*/)[5]) {}
 
 protected:
     ~EngineHost() = default;

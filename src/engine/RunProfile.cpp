@@ -151,6 +151,10 @@ int32_t RunProfile::SelectStartPages() {
         if (pad >= 0 && pad <= 3) padPage[pad] = static_cast<int32_t>(k);
     }
     for (const auto& e : elements) e->StartPages(start, padPage);
+    groupPage[0] = profile->pages.empty() ? nullptr : profile->pages[static_cast<size_t>(start)].get();
+    for (int k = 0; k < 4; ++k)
+        groupPage[k + 1] = padPage[k] >= 0 ? profile->pages[static_cast<size_t>(padPage[k])].get() : nullptr;
+    owner->NotifyGroupPages(profile, groupPage);
     return start;
 }
 
@@ -171,8 +175,16 @@ void RunProfile::SwitchPage(int32_t joyId, int32_t page, ElementTrigger* except)
         if (e->Busy()) deferred.push_back({Deferred::kPage, e.get(), joyId, page, 0});
         else e->ActivatePage(joyId, page);
     }
-    if (profile && page >= 0 && static_cast<size_t>(page) < profile->pages.size())
-        owner->NotifyPage(profile, profile->pages[static_cast<size_t>(page)].get());
+    if (profile && page >= 0 && static_cast<size_t>(page) < profile->pages.size()) {
+        Page* record = profile->pages[static_cast<size_t>(page)].get();
+        owner->NotifyPage(profile, record);
+        if (joyId >= -1 && joyId <= 3) {
+            // A pad without a page of its own moves the shared group.
+            const int group = joyId >= 0 && groupPage[joyId + 1] ? joyId + 1 : 0;
+            groupPage[group] = record;
+            owner->NotifyGroupPages(profile, groupPage);
+        }
+    }
 }
 
 void RunProfile::PressElement(int32_t joyId, uint32_t code, int32_t state, int32_t value) {

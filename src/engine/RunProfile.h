@@ -162,6 +162,9 @@ private:
     std::vector<std::unique_ptr<ElementTrigger>> elements;
     std::vector<ElementTrigger*> classLists[kClassCount];
     std::vector<Deferred> deferred;
+    // The page each pad group was last sent to (see EngineHost), for the
+    // host's state queries.
+    Page* groupPage[ElementTrigger::kGroups] = {};
     bool delivering = false;
     bool releasing = false;
 };

@@ -171,11 +171,53 @@ void OrvMain::ReportOutput(const uint8_t* keyList, int32_t keyCount, int32_t spe
     report.PostAction(profileName, pageName, keyList, keyCount, motion, buttonList, buttonCount);
 }
 
+namespace {
+bool PageOf(const Profile* profile, const Page* page) {
+    if (!profile || !page) return false;
+    for (const auto& p : profile->pages)
+        if (p.get() == page) return true;
+    return false;
+}
+}  // namespace
+
 void OrvMain::PublishActiveNames() {
     LockGuard guard(namesLock);
     namesSet = currentProfile && currentPage;
     activeProfileName = namesSet ? currentProfile->name : std::wstring();
     activePageName = namesSet ? currentPage->name : std::wstring();
+    profileNameSet = currentProfile != nullptr;
+    currentProfileName = profileNameSet ? currentProfile->name : std::wstring();
+    // Compared by address only: a page no longer in the list may be freed.
+    for (int g = 0; g < 5; ++g) {
+        if (!PageOf(currentProfile, groupPages[g])) groupPages[g] = nullptr;
+        groupPageNames[g] = groupPages[g] ? groupPages[g]->name : std::wstring();
+    }
+}
+
+void OrvMain::NotifyGroupPages(Profile* profile, Page* const (&pages)[5]) {
+    LockGuard guard(namesLock);
+    // The engine arms only the current profile; anything else is no answer.
+    for (int g = 0; g < 5; ++g) {
+        groupPages[g] = profile == currentProfile && PageOf(profile, pages[g]) ? pages[g] : nullptr;
+        groupPageNames[g] = groupPages[g] ? groupPages[g]->name : std::wstring();
+    }
+}
+
+bool OrvMain::CurrentProfileName(std::wstring& name) {
+    LockGuard guard(namesLock);
+    if (!profileNameSet) return false;
+    name = currentProfileName;
+    return true;
+}
+
+bool OrvMain::CurrentPageName(int32_t joyId, std::wstring& name) {
+    if (joyId < -1 || joyId > 3) return false;
+    LockGuard guard(namesLock);
+    // A pad without a page of its own shares group 0.
+    const int group = joyId >= 0 && groupPages[joyId + 1] ? joyId + 1 : 0;
+    if (!groupPages[group]) return false;
+    name = groupPageNames[group];
+    return true;
 }
 
 bool OrvMain::ActiveNames(std::wstring& profileName, std::wstring& pageName) {

@@ -113,6 +113,7 @@ public:
     virtual void NotifyProfile(Profile* profile, std::wstring exePath);
     virtual void NotifyProcessProfile(Profile* profile, ProcessBinding* binding);
     void NotifyPage(Profile* profile, Page* page) override;
+    void NotifyGroupPages(Profile* profile, Page* const (&pages)[5]) override;
     virtual void Report(int32_t value);
     virtual void OnDeviceChange(WPARAM wParam, LPARAM lParam);
     virtual void OnXYZRot(int32_t reserved, int32_t joyId, int32_t x, int32_t y, int32_t z, int32_t rx,
@@ -159,6 +160,10 @@ public:
     void PublishActiveNames();
     // The copies; false while no profile page is active.
     bool ActiveNames(std::wstring& profileName, std::wstring& pageName);
+    // The host's state queries, from the same copies: the current profile,
+    // and the page of joystick ID joyId (-1..3). False when there is none.
+    bool CurrentProfileName(std::wstring& name);
+    bool CurrentPageName(int32_t joyId, std::wstring& name);
 
     // The mapping engine's road for the input events; null while there is
     // no engine to take them.
@@ -202,6 +207,13 @@ public:
     std::wstring activeProfileName;
     std::wstring activePageName;
     bool namesSet = false;  // both a profile and a page are active
+    std::wstring currentProfileName;
+    bool profileNameSet = false;
+    // The pad groups' pages as the engine last sent them (see EngineHost)
+    // and their names; a page is dropped once it is no page of the current
+    // profile, before its record can be freed and its address reused.
+    Page* groupPages[5] = {};
+    std::wstring groupPageNames[5];
     // Ends under way (a count: hosts may end from two threads at once): the
     // foreground watcher stops waiting for `lock` while it is not 0.
     volatile LONG endings = 0;

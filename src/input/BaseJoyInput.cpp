@@ -282,6 +282,13 @@ JoyDevice* BaseJoyInput::JoystickAt(int index) {
     return &joysticks[j];
 }
 
+bool BaseJoyInput::AnyMappedScale() {
+    LockGuard guard(lock);
+    for (const JoyDevice& joy : joysticks)
+        if (joy.scale != 0 && joy.joyId >= -1 && joy.joyId <= 3) return true;
+    return false;
+}
+
 uint8_t BaseJoyInput::SetJoyLimits(int index, int32_t joyId, int32_t deadZone, int32_t saturation, int32_t scale,
                                    int32_t rotation0, int32_t rotation1) {
     LockGuard guard(lock);

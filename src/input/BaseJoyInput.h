@@ -75,6 +75,9 @@ public:
     uint8_t ResetInputSources(int index);
     uint8_t SetPairSources(int index, uint32_t pair, uint32_t xSource, uint32_t ySource);
     uint8_t ResetPairSources(int index);
+    // Whether some opened joystick the mapping takes (ID -1..3) has a
+    // nonzero scale: without one every axis value stays 0.
+    bool AnyMappedScale();
 
 protected:
     // One poll over every joystick; called with `lock` held.

@@ -89,6 +89,11 @@ std::vector<Text> DevicelessPaths() {
 
 const I kBadIndices[] = {-1, -2, INT_MIN, 2, 3, 1000, INT_MAX};
 
+int32_t ORV_CALLBACK NeverCalled(int32_t, const wchar_t*, int32_t, const wchar_t*) {
+    ADD_FAILURE() << "a refused check called back";
+    return 0;
+}
+
 struct Row {
     std::string what;
     int64_t refused;  // the documented failure value
@@ -137,6 +142,7 @@ std::vector<Row> RefusedCalls() {
         r.Add("UpdateFunction page" + l, 0,
               [n](bool) { return API_UpdateFunction(L"P", n.c(), kButton3, 0, kKeys, 0, 0x42, 0, 0, 0, 0, 0); });
         r.Add("AddProcess profile" + l, -1, [n](bool) { return API_AddProcess(kNewGame, L"New", n.c()); });
+        r.Add("CheckProfile" + l, -1, [n](bool) { return API_CheckProfile(n.c(), &NeverCalled); });
         // An existing binding keeps its profile and name.
         r.Add("UpdateProcess bound path, profile" + l, 0,
               [n](bool) { return API_UpdateProcess(kGameA, L"Renamed", n.c()); });
@@ -256,6 +262,22 @@ std::vector<Row> RefusedCalls() {
     r.Add("OnLaunch nulls", 0, [](bool) { return OnLaunch(nullptr, nullptr, nullptr); });
     r.Add("Log null format", 0, [](bool) { API_Log(nullptr); return 0; });
     r.Add("GetDataFolder null buffer", 0, [](bool) { API_GetDataFolder(nullptr); return 0; });
+    r.Add("GetCurrentProfile null buffer", 0, [](bool) { return API_GetCurrentProfile(nullptr, 16); });
+    r.Add("GetCurrentPage null buffer", 0, [](bool) { return API_GetCurrentPage(-1, nullptr, 16); });
+    for (const I chars : {0, -1, INT_MIN}) {
+        r.Add("GetCurrentProfile " + std::to_string(chars) + " chars", 0, [chars](bool) {
+            wchar_t name[4] = L"abc";
+            const ORV_BOOL result = API_GetCurrentProfile(name, chars);
+            EXPECT_STREQ(name, L"abc");
+            return result;
+        });
+    }
+    for (const I joyId : {-2, 4, INT_MIN, INT_MAX}) {
+        r.Add("GetCurrentPage joystick " + std::to_string(joyId), 0, [joyId](bool) {
+            wchar_t name[16];
+            return API_GetCurrentPage(joyId, name, 16);
+        });
+    }
     r.Add("GetUserFolder null buffer", 0, [](bool) { API_GetUserFolder(nullptr); return 0; });
     return r.rows;
 }
@@ -530,6 +552,16 @@ TEST_F(ClosedGates, EveryGatedExportRefusesAndChangesNothing) {
     r.Add("AddProcess", -1, [](bool) { return API_AddProcess(kNewGame, L"New", L"P"); });
     r.Add("UpdateProcess", 0, [](bool) { return API_UpdateProcess(kGameA, L"Renamed", L"P"); });
     r.Add("GetLaunchCode", 0, [](bool) { return API_GetLaunchCode(kGameA); });
+    r.Add("GetCurrentProfile", 0, [](bool) {
+        wchar_t name[16];
+        return API_GetCurrentProfile(name, 16);
+    });
+    r.Add("GetCurrentPage", 0, [](bool) {
+        wchar_t name[16];
+        return API_GetCurrentPage(-1, name, 16);
+    });
+    r.Add("IsPreview", 0, [](bool) { return API_IsPreview(); });
+    r.Add("CheckProfile", -1, [](bool) { return API_CheckProfile(L"P", &NeverCalled); });
     RunRefused(r.rows, false);
     // The bad arguments are refused by the gate as well.
     RunRefused(RefusedCalls(), false);

@@ -144,6 +144,17 @@ std::vector<Export> EveryExport() {
              return int64_t{1};
          }},
         {"OnReport", 0, true, [] { return static_cast<int64_t>(OnReport(7) == 0); }},
+        // The state queries read copies behind a lock of their own.
+        {"GetCurrentProfile", 0, true,
+         [] {
+             text[0] = 0;
+             return static_cast<int64_t>(API_GetCurrentProfile(text, ORV_TEXT_BUFFER_CHARS) == 1 && text[0] != 0);
+         }},
+        {"GetCurrentPage", 0, true,
+         [] { return static_cast<int64_t>(API_GetCurrentPage(-1, text, ORV_TEXT_BUFFER_CHARS) == 1 &&
+                                          std::wstring(text) == L"main"); }},
+        {"IsPreview", 0, true, [] { return static_cast<int64_t>(API_IsPreview() == (Engine().preview ? 1 : 0)); }},
+        {"CheckProfile", -1, false, [] { return static_cast<int64_t>(API_CheckProfile(L"P", nullptr) == 0 ? 1 : -1); }},
         // Configuration wipes, restarts and ends.
         {"ClearProcess", 0, false, [] { return API_ClearProcess(); }},
         {"ClearProfile", 0, false, [] { return API_ClearProfile(); }},
@@ -390,7 +401,8 @@ TEST_F(HostCallbacks, InsideAStatusOnlyTheExportsThatRaiseStatusesRefuse) {
         const std::string name = exports[i].name;
         if (name == "BeginOrv" || name == "UpdateOrv" || name == "UpdateJoystick")
             EXPECT_EQ(runs[0].second[i], exports[i].failure);
-        else if (exports[i].lockless || name == "EndOrv" || name == "SetProfile" || name == "ReportOrv")
+        else if (exports[i].lockless || name == "EndOrv" || name == "SetProfile" || name == "ReportOrv" ||
+                 name == "CheckProfile")
             EXPECT_EQ(runs[0].second[i], 1);  // it worked
     }
     EXPECT_FALSE(Engine().IsStarted());  // the table's End

@@ -62,6 +62,26 @@ bool ApplyProfile(Engine& e, const std::vector<ProfileCall>& calls, const std::w
     return true;
 }
 
+int32_t ORV_CALLBACK PrintFinding(int32_t code, const wchar_t* page, int32_t function, const wchar_t* text) {
+    if (!*page) wprintf(L"    finding %d: %ls\n", code, text);
+    else if (function < 0) wprintf(L"    finding %d, page \"%ls\": %ls\n", code, page, text);
+    else wprintf(L"    finding %d, page \"%ls\", function %d: %ls\n", code, page, function, text);
+    return 0;
+}
+
+// What the engine's check finds in every profile the calls added, before
+// anything runs: the configurations that can never do what they say.
+void PrintFindings(Engine& e, const std::vector<ProfileCall>& calls) {
+    for (const ProfileCall& c : calls) {
+        if (c.name != "AddProfile" || c.args.empty()) continue;
+        const std::wstring& name = c.args[0].text;
+        wprintf(L"  check \"%ls\":\n", name.c_str());
+        const int32_t n = e.CheckProfile(name.c_str(), &PrintFinding);
+        if (n == 0) wprintf(L"    no findings\n");
+        else if (n > 0) wprintf(L"    %d finding(s)\n", n);
+    }
+}
+
 std::wstring Folder() {
     wchar_t path[MAX_PATH];
     DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
@@ -179,7 +199,10 @@ bool StartWithProfile(Engine& engine, const ProfileSource& profile) {
     }
     engine.Report(1);
     wprintf(L"  %d controller(s)\n", engine.JoystickCount());
-    if (ApplyProfile(engine, profile.calls, profile.name)) return true;
+    if (ApplyProfile(engine, profile.calls, profile.name)) {
+        PrintFindings(engine, profile.calls);
+        return true;
+    }
     engine.End();
     return false;
 }

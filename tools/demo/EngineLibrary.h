@@ -29,6 +29,7 @@ struct Engine {
     decltype(&API_InitialProfile) InitialProfile = nullptr;
     decltype(&API_SetProfile) SetProfile = nullptr;
     decltype(&API_GetJoystickCount) JoystickCount = nullptr;
+    decltype(&API_CheckProfile) CheckProfile = nullptr;
 
     template <class Fn>
     bool Bind(Fn& fn, const char* name) {
@@ -46,7 +47,7 @@ struct Engine {
                   Bind(UpdateAssignJoyFunc, "API_UpdateAssignJoyFunc") &&
                   Bind(UpdateAssignJoyPair, "API_UpdateAssignJoyPair") &&
                   Bind(InitialProfile, "API_InitialProfile") && Bind(SetProfile, "API_SetProfile") &&
-                  Bind(JoystickCount, "API_GetJoystickCount");
+                  Bind(JoystickCount, "API_GetJoystickCount") && Bind(CheckProfile, "API_CheckProfile");
         if (!ok) return false;
         // Callbacks before Begin: the first status texts come from Begin itself.
         return RegisterCallbacks(dll, startTick);
