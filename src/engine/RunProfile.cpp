@@ -1,6 +1,7 @@
 #include "engine/RunProfile.h"
 
 #include "frame/ElapsedMs.h"
+#include "log/EngineLog.h"
 
 namespace {
 
@@ -171,8 +172,13 @@ void RunProfile::SwitchPage(int32_t joyId, int32_t page, ElementTrigger* except)
         if (e->Busy()) deferred.push_back({Deferred::kPage, e.get(), joyId, page, 0});
         else e->ActivatePage(joyId, page);
     }
-    if (profile && page >= 0 && static_cast<size_t>(page) < profile->pages.size())
+    if (profile && page >= 0 && static_cast<size_t>(page) < profile->pages.size()) {
+        // A switch is one line however fast it is toggled; the log's run cap bounds the rest.
+        EngineLog(L"page name=\"%s\" profile=\"%s\" joystick=%d element=0x%08x",
+                  profile->pages[static_cast<size_t>(page)]->name.c_str(), profile->name.c_str(),
+                  static_cast<int>(joyId), except ? static_cast<unsigned>(except->code) : 0u);
         owner->NotifyPage(profile, profile->pages[static_cast<size_t>(page)].get());
+    }
 }
 
 void RunProfile::PressElement(int32_t joyId, uint32_t code, int32_t state, int32_t value) {

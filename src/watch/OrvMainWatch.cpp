@@ -1,10 +1,18 @@
 // The engine host's side of the foreground watcher and the program launcher.
 #include "config/Activation.h"
 #include "frame/OrvMain.h"
+#include "log/EngineLog.h"
 
 namespace {
 constexpr int kSwitchSound = 2;  // the profile's first sound image
+
+// Logged on changes only: the watcher reports each new program in front.
+void SetPreview(OrvMain& main, bool on, const std::wstring& exePath) {
+    if (main.preview != on) EngineLog(L"preview %s program=\"%s\"", on ? L"on" : L"off", exePath.c_str());
+    main.preview = on;
+    main.keyMse.SetPreview(on);
 }
+}  // namespace
 
 void OrvMain::OnForeground(std::wstring exePath) {
     if (!started) return;
@@ -12,19 +20,16 @@ void OrvMain::OnForeground(std::wstring exePath) {
     // one without a device form (a network share): neither is the host.
     if (!exePath.empty() && exePath == hostPath) {
         // The host previews only while its own main window is in front.
-        preview = GetForegroundWindow() == mainWindow;
-        keyMse.SetPreview(preview);
+        SetPreview(*this, GetForegroundWindow() == mainWindow, exePath);
         return;
     }
     for (const std::wstring& name : hostLikePrograms) {
         if (exePath.find(name) != std::wstring::npos) {
-            preview = true;
-            keyMse.SetPreview(true);
+            SetPreview(*this, true, exePath);
             return;
         }
     }
-    preview = false;
-    keyMse.SetPreview(false);
+    SetPreview(*this, false, exePath);
     if (!watchProcess) return;
     // The host edits bindings and profiles under the lock: walk them and
     // switch under it too. The host hears of the switch only after the lock
@@ -44,7 +49,7 @@ OrvMain::ProfileNotice OrvMain::SwitchForForeground(const std::wstring& exePath)
         if (binding->devicePath != exePath || !binding->profile) continue;
         Profile* profile = binding->profile;
         if (profile == currentProfile) return {};
-        activation::SwitchProfileLocked(*this, profile);
+        activation::SwitchProfileLocked(*this, profile, L"binding", binding->displayName.c_str(), exePath.c_str());
         if (profileSound) PlayProfileSound(kSwitchSound);
         return {true, profile->name, profile->startPage, binding->displayName};
     }
@@ -52,7 +57,7 @@ OrvMain::ProfileNotice OrvMain::SwitchForForeground(const std::wstring& exePath)
     for (const auto& profile : config.profiles) {
         if (profile->name != defaultProfileName) continue;
         if (profile.get() == currentProfile) return {};
-        activation::SwitchProfileLocked(*this, profile.get());
+        activation::SwitchProfileLocked(*this, profile.get(), L"default", nullptr, exePath.c_str());
         if (profileSound) PlayProfileSound(kSwitchSound);
         return {true, profile->name, profile->startPage, exePath};
     }
@@ -72,11 +77,17 @@ void OrvMain::OnWindowRect(int32_t left, int32_t top, int32_t right, int32_t bot
 bool OrvMain::LaunchProgram(uint32_t code) {
     for (const auto& binding : config.processBindings) {
         if (binding->launchCode != code) continue;
-        if (preview)
+        const wchar_t* how = L"skipped: mapping off";
+        if (preview) {
             ReportLaunch(binding->displayName);
-        else if (engineRunning)
+            how = L"previewed";
+        } else if (engineRunning) {
             booter.Enqueue(binding->programPath);
+            how = L"queued";
+        }
+        EngineLog(L"launch code=0x%08x program=\"%s\" %s", code, binding->programPath.c_str(), how);
         return true;
     }
+    EngineLog(L"launch code=0x%08x no binding has the code", code);
     return true;
 }
