@@ -68,7 +68,7 @@ const char* const kExports[] = {
     "API_AddProfile", "API_UpdateProfile", "API_ClearPage", "API_RemovePage", "API_AddPage", "API_UpdatePage",
     "API_ClearFunction", "API_RemoveFunction", "API_AddFunction", "API_UpdateFunction", "API_ClearProcess",
     "API_RemoveProcess", "API_AddProcess", "API_UpdateProcess", "API_GetLaunchCode", "API_GetDataFolder",
-    "API_GetUserFolder", "API_Log", "API_JudgeX64Exe", "SetCBOnReport", "SetCBOnStatus", "SetCBOnDeviceChange",
+    "API_GetUserFolder", "API_Log", "API_JudgeX64Exe", "API_GetLastReason", "SetCBOnReport", "SetCBOnStatus", "SetCBOnDeviceChange",
     "SetCBOnProfilePage", "SetCBOnXYZRot", "SetCBOnPair", "SetCBOnSliderTrigger", "SetCBOnPov", "SetCBOnButton",
     "SetCBOnAction", "SetCBOnLaunch", "OnReport", "OnStatus", "OnDeviceChange", "OnProfilePage", "OnXYZRot",
     "OnPair", "OnSliderTrigger", "OnPov", "OnButton", "OnAction", "OnLaunch"};
