@@ -19,7 +19,8 @@
  *   started - needs a successful API_BeginOrv not yet followed by
  *             API_EndOrv (or by the End half of API_UpdateOrv).
  * Failure values: 0 for ORV_BOOL results, -1 for API_GetJoystickCount and the
- * "Add" operations (which return an index), 0 for API_GetLaunchCode.
+ * "Add" operations (which return an index), 0 for API_GetLaunchCode. Why a
+ * call was refused: API_GetLastReason, right after it on the same thread.
  *
  * Reconfiguration. Every configuration export runs under the engine's
  * configuration lock and then brings the running mapping in line, on one of
@@ -816,7 +817,8 @@ ORV_API void ORV_CALL API_GetUserFolder(wchar_t* folder);
  * rewritten each time the library loads. The format follows the wide printf
  * rules (%s takes a wide string), positional arguments allowed; the text is
  * cut to 8191 characters. A null format writes nothing. Written on a thread
- * of its own, so it is safe from callbacks. */
+ * of its own, so it is safe from callbacks. The engine writes its own lines,
+ * "engine: <event> ...", to the same file (see the host guide). */
 ORV_API void ORV_CALL API_Log(const wchar_t* format, ...);
 
 /* ---- Refusal reasons (gate none) ----------------------------------------
