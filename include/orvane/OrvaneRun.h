@@ -21,7 +21,8 @@
  *             API_EndOrv (or by the End half of API_UpdateOrv).
  * Failure values: 0 for ORV_BOOL results, -1 for API_GetJoystickCount, the
  * "Add" operations (which return an index) and API_CheckProfile, 0 for
- * API_GetLaunchCode.
+ * API_GetLaunchCode. Why a call was refused: API_GetLastReason, right after
+ * it on the same thread.
  *
  * Reconfiguration. Every configuration export runs under the engine's
  * configuration lock and then brings the running mapping in line, on one of
@@ -824,7 +825,8 @@ ORV_API void ORV_CALL API_GetUserFolder(wchar_t* folder);
  * rewritten each time the library loads. The format follows the wide printf
  * rules (%s takes a wide string), positional arguments allowed; the text is
  * cut to 8191 characters. A null format writes nothing. Written on a thread
- * of its own, so it is safe from callbacks. */
+ * of its own, so it is safe from callbacks. The engine writes its own lines,
+ * "engine: <event> ...", to the same file (see the host guide). */
 ORV_API void ORV_CALL API_Log(const wchar_t* format, ...);
 
 /* ---- State queries (gate started) ---------------------------------------
@@ -943,6 +945,68 @@ typedef int32_t(ORV_CALLBACK* ORV_CheckCallback)(int32_t code, const wchar_t* pa
  * for a clean profile); -1 for an unknown profile, a null name, or a closed
  * gate (then cb is not called). No path: nothing changes. */
 ORV_API int32_t ORV_CALL API_CheckProfile(const wchar_t* profile, ORV_CheckCallback cb);
+
+/* ---- Refusal reasons (gate none) ----------------------------------------
+ *
+ * Every export except API_GetLastReason records, for the calling thread, why
+ * it refused: ORV_REASON_NONE when the call succeeded, otherwise one of the
+ * codes below. A refused call also writes the line
+ * "engine: refused <export>: <code> <text>" to the log. Each thread sees its
+ * own calls only; a callback's nested export calls do not change the reason
+ * of the export that raised the callback.
+ *
+ *   code                            text
+ *    0 ORV_REASON_NONE              "none"
+ *    1 ORV_REASON_NOT_STARTED       "the engine is not started"
+ *    2 ORV_REASON_STARTED           "the engine is already started"
+ *    3 ORV_REASON_IN_CALLBACK       "called from inside a callback"
+ *    4 ORV_REASON_NULL_ARGUMENT     "a required argument is null"
+ *    5 ORV_REASON_UNKNOWN_PROFILE   "no profile has this name"
+ *    6 ORV_REASON_UNKNOWN_PAGE      "the profile has no page of this name"
+ *    7 ORV_REASON_NAME_TAKEN        "a profile of this name exists"
+ *    8 ORV_REASON_NO_SUCH_FUNCTION  "no function has this trigger code and occurrence"
+ *    9 ORV_REASON_INDEX_OUT_OF_RANGE "index out of range"
+ *   10 ORV_REASON_CONTROLLER_NOT_OPEN "the controller did not open"
+ *   11 ORV_REASON_CODE_NEVER_FIRES  "the code names no input: it can never fire"
+ *   12 ORV_REASON_BAD_CODE          "not a code of the kind this call takes"
+ *   13 ORV_REASON_NO_DRIVE_PATH     "the path names no drive"
+ *   14 ORV_REASON_NO_SUCH_BINDING   "no process binding has this path"
+ *   15 ORV_REASON_NOT_EXECUTABLE    "not a readable x86 executable"
+ *   16 ORV_REASON_START_FAILED      "a start step failed (see the log's begin line)"
+ *   17 ORV_REASON_NO_CURRENT_PROFILE "no profile is current: nothing to arm"
+ *   18 ORV_REASON_PROFILE_HAS_NO_PAGE "the current profile has no page: nothing to arm"
+ *
+ * Codes 17 and 18 come with the 0 of API_ControlOrv, API_ResumeOrv,
+ * API_ResetOrv, API_SetProfile and API_UpdateJoystick, whose change is made
+ * all the same: only the mapping stays unarmed. API_AddFunction stores any
+ * trigger code, action kind and parameter it is given; it refuses only an
+ * unknown profile or page or a null name. */
+#define ORV_REASON_NONE                  0
+#define ORV_REASON_NOT_STARTED           1
+#define ORV_REASON_STARTED               2
+#define ORV_REASON_IN_CALLBACK           3
+#define ORV_REASON_NULL_ARGUMENT         4
+#define ORV_REASON_UNKNOWN_PROFILE       5
+#define ORV_REASON_UNKNOWN_PAGE          6
+#define ORV_REASON_NAME_TAKEN            7
+#define ORV_REASON_NO_SUCH_FUNCTION      8
+#define ORV_REASON_INDEX_OUT_OF_RANGE    9
+#define ORV_REASON_CONTROLLER_NOT_OPEN   10
+#define ORV_REASON_CODE_NEVER_FIRES      11
+#define ORV_REASON_BAD_CODE              12
+#define ORV_REASON_NO_DRIVE_PATH         13
+#define ORV_REASON_NO_SUCH_BINDING       14
+#define ORV_REASON_NOT_EXECUTABLE        15
+#define ORV_REASON_START_FAILED          16
+#define ORV_REASON_NO_CURRENT_PROFILE    17
+#define ORV_REASON_PROFILE_HAS_NO_PAGE   18
+
+/* The reason code of the calling thread's last export call (0 after one that
+ * succeeded, and before any). When `text` is not null and `chars` > 0, the
+ * code's text is copied into it, cut to chars - 1 characters and always
+ * null-terminated; ORV_TEXT_BUFFER_CHARS always suffices. Does not change
+ * the reason itself; safe inside callbacks. */
+ORV_API int32_t ORV_CALL API_GetLastReason(wchar_t* text, int32_t chars);
 
 /* ---- Executable probe (gate none) --------------------------------------- */
 

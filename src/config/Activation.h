@@ -16,9 +16,19 @@ bool ActivateProfile(OrvMain& main);
 bool RearmProfile(OrvMain& main);
 void ApplyProfileSettings(OrvMain& main);
 // Makes `profile` current and activates it; true at once when it already is.
-bool SwitchProfileLocked(OrvMain& main, Profile* profile);
+// With a cause, the switch is logged (see LogProfileSwitch).
+bool SwitchProfileLocked(OrvMain& main, Profile* profile, const wchar_t* cause = nullptr,
+                         const wchar_t* binding = nullptr, const wchar_t* program = nullptr);
 // The same, taking OrvMain's lock itself. A profile no longer in the store
 // (removed while the caller was waiting for the lock) is refused.
 bool SwitchProfile(OrvMain& main, Profile* profile);
+
+// For the exports whose result is an activation's: false when the mapping
+// was left unarmed, which then becomes the call's refusal reason.
+bool ArmedOrRefused(OrvMain& main, bool armed);
+// The log line of a profile switch: cause "host", "binding" or "default";
+// `binding` and `program` are written when not null.
+void LogProfileSwitch(const Profile* profile, const wchar_t* cause, const wchar_t* binding = nullptr,
+                      const wchar_t* program = nullptr);
 
 }  // namespace activation

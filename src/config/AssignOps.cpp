@@ -3,10 +3,24 @@
 #include <algorithm>
 
 #include "config/InputSlot.h"
+#include "frame/ExportCall.h"
 #include "frame/OrvMain.h"
 
 namespace configops {
 namespace {
+// The record of controller `index`, or null, refusing the call.
+JoyAssignment* RecordOrRefuse(OrvMain& main, int32_t index) {
+    JoyAssignment* record = main.config.JoyAssignmentAt(index);
+    if (!record) Refuse(ORV_REASON_INDEX_OUT_OF_RANGE);
+    return record;
+}
+
+// The joystick input's answer; 0 means the controller did not open.
+uint8_t OpenedOrRefuse(uint8_t result) {
+    if (!result) Refuse(ORV_REASON_CONTROLLER_NOT_OPEN);
+    return result;
+}
+
 uint8_t ClearFuncLocked(OrvMain& main, JoyAssignment& record, int32_t index) {
     record.remaps.clear();
     return main.joyInput.ResetInputSources(index);
@@ -21,7 +35,7 @@ uint8_t ClearPairLocked(OrvMain& main, JoyAssignment& record, int32_t index) {
 uint8_t SetAssignJoyLimit(OrvMain& main, int32_t index, int32_t joyId, int32_t deadZone, int32_t saturation,
                           int32_t scale, int32_t rotation0, int32_t rotation1) {
     LockGuard guard(main.lock);
-    JoyAssignment* record = main.config.JoyAssignmentAt(index);
+    JoyAssignment* record = RecordOrRefuse(main, index);
     if (!record) return 0;
     main.SuspendEngine();
     record->joyId = joyId;
@@ -30,14 +44,15 @@ uint8_t SetAssignJoyLimit(OrvMain& main, int32_t index, int32_t joyId, int32_t d
     record->scale = scale;
     record->rotation0 = rotation0;
     record->rotation1 = rotation1;
-    uint8_t result = main.joyInput.SetJoyLimits(index, joyId, deadZone, saturation, scale, rotation0, rotation1);
+    uint8_t result =
+        OpenedOrRefuse(main.joyInput.SetJoyLimits(index, joyId, deadZone, saturation, scale, rotation0, rotation1));
     main.RearmProfile();
     return result;
 }
 
 uint8_t UpdateAssignJoyFunc(OrvMain& main, int32_t index, uint32_t logicalCode, uint32_t sourceCode) {
     LockGuard guard(main.lock);
-    JoyAssignment* record = main.config.JoyAssignmentAt(index);
+    JoyAssignment* record = RecordOrRefuse(main, index);
     if (!record) return 0;
     main.DisarmEngine();
     auto it = std::find_if(record->remaps.begin(), record->remaps.end(),
@@ -53,21 +68,24 @@ uint8_t UpdateAssignJoyFunc(OrvMain& main, int32_t index, uint32_t logicalCode, 
     remap->sourceCode = sourceCode;
     const int32_t logical = InputSlot(logicalCode), source = InputSlot(sourceCode);
     uint8_t result = 0;
-    if (logical >= 0 && source >= 0)
-        result = main.joyInput.SetInputSource(index, static_cast<uint32_t>(logical), static_cast<uint32_t>(source));
+    if (logical < 0 || source < 0)
+        Refuse(ORV_REASON_CODE_NEVER_FIRES);
+    else
+        result = OpenedOrRefuse(
+            main.joyInput.SetInputSource(index, static_cast<uint32_t>(logical), static_cast<uint32_t>(source)));
     main.ActivateProfile();
     return result;
 }
 
 uint8_t ClearAssignJoyFunc(OrvMain& main, int32_t index) {
     LockGuard guard(main.lock);
-    JoyAssignment* record = main.config.JoyAssignmentAt(index);
-    return record ? ClearFuncLocked(main, *record, index) : 0;
+    JoyAssignment* record = RecordOrRefuse(main, index);
+    return record ? OpenedOrRefuse(ClearFuncLocked(main, *record, index)) : 0;
 }
 
 uint8_t UpdateAssignJoyPair(OrvMain& main, int32_t index, uint32_t pairCode, uint32_t xCode, uint32_t yCode) {
     LockGuard guard(main.lock);
-    JoyAssignment* record = main.config.JoyAssignmentAt(index);
+    JoyAssignment* record = RecordOrRefuse(main, index);
     if (!record) return 0;
     main.DisarmEngine();
     auto it = std::find_if(record->pairSources.begin(), record->pairSources.end(),
@@ -84,9 +102,14 @@ uint8_t UpdateAssignJoyPair(OrvMain& main, int32_t index, uint32_t pairCode, uin
     source->ySource = yCode;
     const int32_t x = InputSlot(xCode), y = InputSlot(yCode);
     uint8_t result = 0;
-    if (x >= 0 && y >= 0 && (pairCode == trigger::kPair0 || pairCode == trigger::kPair1)) {
+    if (pairCode != trigger::kPair0 && pairCode != trigger::kPair1) {
+        Refuse(ORV_REASON_BAD_CODE);
+    } else if (x < 0 || y < 0) {
+        Refuse(ORV_REASON_CODE_NEVER_FIRES);
+    } else {
         const uint32_t pair = pairCode == trigger::kPair0 ? 0 : 1;
-        result = main.joyInput.SetPairSources(index, pair, static_cast<uint32_t>(x), static_cast<uint32_t>(y));
+        result = OpenedOrRefuse(
+            main.joyInput.SetPairSources(index, pair, static_cast<uint32_t>(x), static_cast<uint32_t>(y)));
     }
     main.ActivateProfile();
     return result;
@@ -94,8 +117,8 @@ uint8_t UpdateAssignJoyPair(OrvMain& main, int32_t index, uint32_t pairCode, uin
 
 uint8_t ClearAssignJoyPair(OrvMain& main, int32_t index) {
     LockGuard guard(main.lock);
-    JoyAssignment* record = main.config.JoyAssignmentAt(index);
-    return record ? ClearPairLocked(main, *record, index) : 0;
+    JoyAssignment* record = RecordOrRefuse(main, index);
+    return record ? OpenedOrRefuse(ClearPairLocked(main, *record, index)) : 0;
 }
 
 void ResetAssignment(OrvMain& main, int32_t index) {

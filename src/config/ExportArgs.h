@@ -3,13 +3,18 @@
 #include <initializer_list>
 
 #include "config/Records.h"
+#include "frame/ExportCall.h"
+#include "orvane/OrvaneRun.h"
 
 // Argument handling shared by the configuration exports. A null text
-// argument is refused like an unknown name: the export gives its failure
-// value and changes nothing.
+// argument is refused: the export gives its failure value and changes
+// nothing.
 inline bool AllTexts(std::initializer_list<const wchar_t*> texts) {
     for (const wchar_t* t : texts)
-        if (!t) return false;
+        if (!t) {
+            Refuse(ORV_REASON_NULL_ARGUMENT);
+            return false;
+        }
     return true;
 }
 

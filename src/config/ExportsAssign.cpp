@@ -2,12 +2,14 @@
 #include "config/AssignOps.h"
 #include "frame/Library.h"
 #include "frame/OrvMain.h"
+#include "frame/ExportCall.h"
 #include "orvane/OrvaneRun.h"
 
 extern "C" {
 
 ORV_BOOL API_SetAssignJoyLimit(int32_t index, int32_t joyId, int32_t deadZone, int32_t saturation, int32_t scale,
                                int32_t rotation0, int32_t rotation1) {
+    const ExportCall call(__func__);
     OrvMain* engine = StartedGate();
     return engine ? configops::SetAssignJoyLimit(*engine, index, joyId, deadZone, saturation, scale, rotation0,
                                                  rotation1)
@@ -15,6 +17,7 @@ ORV_BOOL API_SetAssignJoyLimit(int32_t index, int32_t joyId, int32_t deadZone, i
 }
 
 ORV_BOOL API_UpdateAssignJoyFunc(int32_t index, int32_t logicalCode, int32_t sourceCode) {
+    const ExportCall call(__func__);
     OrvMain* engine = StartedGate();
     return engine ? configops::UpdateAssignJoyFunc(*engine, index, static_cast<uint32_t>(logicalCode),
                                                    static_cast<uint32_t>(sourceCode))
@@ -22,11 +25,13 @@ ORV_BOOL API_UpdateAssignJoyFunc(int32_t index, int32_t logicalCode, int32_t sou
 }
 
 ORV_BOOL API_ClearAssignJoyFunc(int32_t index) {
+    const ExportCall call(__func__);
     OrvMain* engine = StartedGate();
     return engine ? configops::ClearAssignJoyFunc(*engine, index) : 0;
 }
 
 ORV_BOOL API_UpdateAssignJoyPair(int32_t index, int32_t pairCode, int32_t xCode, int32_t yCode) {
+    const ExportCall call(__func__);
     OrvMain* engine = StartedGate();
     return engine ? configops::UpdateAssignJoyPair(*engine, index, static_cast<uint32_t>(pairCode),
                                                    static_cast<uint32_t>(xCode), static_cast<uint32_t>(yCode))
@@ -34,6 +39,7 @@ ORV_BOOL API_UpdateAssignJoyPair(int32_t index, int32_t pairCode, int32_t xCode,
 }
 
 ORV_BOOL API_ClearAssignJoyPair(int32_t index) {
+    const ExportCall call(__func__);
     OrvMain* engine = StartedGate();
     return engine ? configops::ClearAssignJoyPair(*engine, index) : 0;
 }

@@ -5,6 +5,7 @@
 
 #include "config/ProfileCheck.h"
 #include "frame/Callbacks.h"
+#include "frame/ExportCall.h"
 #include "frame/Library.h"
 #include "frame/OrvMain.h"
 #include "orvane/OrvaneRun.h"
@@ -13,7 +14,10 @@ namespace {
 bool Collect(OrvMain& main, const std::wstring& name, std::vector<CheckFinding>& findings) {
     LockGuard guard(main.lock);
     const Profile* profile = main.config.FindProfile(name);
-    if (!profile) return false;
+    if (!profile) {
+        Refuse(ORV_REASON_UNKNOWN_PROFILE);
+        return false;
+    }
     CheckContext context;
     context.controllerScaled = main.joyInput.AnyMappedScale();
     for (const auto& b : main.config.processBindings) context.launchCodes.push_back(b->launchCode);
@@ -25,8 +29,13 @@ bool Collect(OrvMain& main, const std::wstring& name, std::vector<CheckFinding>&
 extern "C" {
 
 int32_t API_CheckProfile(const wchar_t* profile, ORV_CheckCallback cb) {
+    const ExportCall call(__func__);
     OrvMain* engine = StartedGate();
-    if (!engine || !profile) return -1;
+    if (!engine) return -1;
+    if (!profile) {
+        Refuse(ORV_REASON_NULL_ARGUMENT);
+        return -1;
+    }
     std::vector<CheckFinding> findings;
     if (!Collect(*engine, profile, findings)) return -1;
     for (const CheckFinding& f : findings) {

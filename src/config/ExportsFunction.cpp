@@ -3,6 +3,7 @@
 #include "config/FunctionOps.h"
 #include "frame/Library.h"
 #include "frame/OrvMain.h"
+#include "frame/ExportCall.h"
 #include "orvane/OrvaneRun.h"
 
 namespace {
@@ -16,11 +17,13 @@ FunctionWords MakeWords(int32_t code, int32_t action, int32_t links, int32_t p1,
 extern "C" {
 
 ORV_BOOL API_ClearFunction(const wchar_t* profileName, const wchar_t* pageName) {
+    const ExportCall call(__func__);
     OrvMain* engine = StartedGate();
     return engine && AllTexts({profileName, pageName}) && configops::ClearFunction(*engine, profileName, pageName);
 }
 
 ORV_BOOL API_RemoveFunction(const wchar_t* profileName, const wchar_t* pageName, int32_t code, int32_t occurrence) {
+    const ExportCall call(__func__);
     OrvMain* engine = StartedGate();
     return engine && AllTexts({profileName, pageName}) &&
            configops::RemoveFunction(*engine, profileName, pageName, static_cast<uint32_t>(code), occurrence);
@@ -29,6 +32,7 @@ ORV_BOOL API_RemoveFunction(const wchar_t* profileName, const wchar_t* pageName,
 int32_t API_AddFunction(const wchar_t* profileName, const wchar_t* pageName, int32_t code, int32_t action,
                         int32_t links, int32_t p1, int32_t p2, int32_t p3, int32_t position, int32_t launchCode,
                         int32_t timing) {
+    const ExportCall call(__func__);
     OrvMain* engine = StartedGate();
     if (!engine || !AllTexts({profileName, pageName})) return -1;
     return configops::AddFunction(*engine, profileName, pageName,
@@ -38,6 +42,7 @@ int32_t API_AddFunction(const wchar_t* profileName, const wchar_t* pageName, int
 ORV_BOOL API_UpdateFunction(const wchar_t* profileName, const wchar_t* pageName, int32_t code, int32_t occurrence,
                             int32_t action, int32_t links, int32_t p1, int32_t p2, int32_t p3, int32_t position,
                             int32_t launchCode, int32_t timing) {
+    const ExportCall call(__func__);
     OrvMain* engine = StartedGate();
     return engine && AllTexts({profileName, pageName}) &&
            configops::UpdateFunction(*engine, profileName, pageName, occurrence,

@@ -1,6 +1,8 @@
 #include "config/FunctionOps.h"
 
 #include "config/Activation.h"
+#include "config/PageLookup.h"
+#include "frame/ExportCall.h"
 #include "frame/OrvMain.h"
 
 using namespace activation;
@@ -11,7 +13,7 @@ namespace {
 // Caller holds the lock.
 int32_t AddFunctionLocked(OrvMain& main, const std::wstring& profileName, const std::wstring& pageName,
                           const FunctionWords& words) {
-    Page* page = main.config.FindPage(profileName, pageName);
+    Page* page = FindPageOrRefuse(main, profileName, pageName);
     if (!page) return -1;
     DisarmEngine(main);
     main.config.AddFunctionRecord(*page, words);
@@ -22,7 +24,7 @@ int32_t AddFunctionLocked(OrvMain& main, const std::wstring& profileName, const 
 
 bool ClearFunction(OrvMain& main, const std::wstring& profileName, const std::wstring& pageName) {
     LockGuard guard(main.lock);
-    Page* page = main.config.FindPage(profileName, pageName);
+    Page* page = FindPageOrRefuse(main, profileName, pageName);
     if (!page) return false;
     DisarmEngine(main);
     main.config.ClearFunctions(*page);
@@ -33,10 +35,11 @@ bool ClearFunction(OrvMain& main, const std::wstring& profileName, const std::ws
 bool RemoveFunction(OrvMain& main, const std::wstring& profileName, const std::wstring& pageName,
                     TriggerCode code, int32_t occurrence) {
     LockGuard guard(main.lock);
-    Page* page = main.config.FindPage(profileName, pageName);
+    Page* page = FindPageOrRefuse(main, profileName, pageName);
     if (!page) return false;
     DisarmEngine(main);
     const bool removed = main.config.RemoveFunctionRecord(*page, code, occurrence);
+    if (!removed) Refuse(ORV_REASON_NO_SUCH_FUNCTION);
     ActivateProfile(main);
     return removed;
 }
@@ -49,9 +52,12 @@ int32_t AddFunction(OrvMain& main, const std::wstring& profileName, const std::w
 
 bool UpdateFunction(OrvMain& main, const std::wstring& profileName, const std::wstring& pageName,
                     int32_t occurrence, const FunctionWords& words) {
-    if (occurrence < 0) return false;
+    if (occurrence < 0) {
+        Refuse(ORV_REASON_INDEX_OUT_OF_RANGE);
+        return false;
+    }
     LockGuard guard(main.lock);
-    Page* page = main.config.FindPage(profileName, pageName);
+    Page* page = FindPageOrRefuse(main, profileName, pageName);
     if (!page) return false;
     Function* f = main.config.FindFunction(*page, words.trigger, occurrence);
     if (!f) return AddFunctionLocked(main, profileName, pageName, words) != -1;

@@ -1,18 +1,27 @@
 #include "config/ProcessOps.h"
 
 #include "config/LaunchCode.h"
+#include "config/PageLookup.h"
+#include "frame/ExportCall.h"
 #include "frame/OrvMain.h"
 #include "watch/ProcessPath.h"
 
 namespace configops {
 
 namespace {
+// The device form of a drive path; empty, refusing the call, for any other.
+std::wstring DevicePathOrRefuse(const std::wstring& path) {
+    std::wstring device = ToDevicePath(path);
+    if (device.empty()) Refuse(ORV_REASON_NO_DRIVE_PATH);
+    return device;
+}
+
 // The caller holds OrvMain's lock.
 int32_t AddProcessLocked(OrvMain& main, const std::wstring& path, const std::wstring& displayName,
                          const std::wstring& profileName) {
-    if (!main.config.FindProfile(profileName)) return -1;
+    if (!FindProfileOrRefuse(main, profileName)) return -1;
     const uint32_t code = LaunchCode(path);
-    const std::wstring device = ToDevicePath(path);
+    const std::wstring device = DevicePathOrRefuse(path);
     if (device.empty()) return -1;
     main.SuspendEngine();
     // The same device path twice is allowed; lookups find the first.
@@ -25,10 +34,11 @@ int32_t AddProcessLocked(OrvMain& main, const std::wstring& path, const std::wst
 
 bool RemoveProcess(OrvMain& main, const std::wstring& path) {
     LockGuard guard(main.lock);
-    const std::wstring device = ToDevicePath(path);
+    const std::wstring device = DevicePathOrRefuse(path);
     if (device.empty()) return false;
     main.DisarmEngine();
     const bool removed = main.config.RemoveBindingRecord(device);
+    if (!removed) Refuse(ORV_REASON_NO_SUCH_BINDING);
     main.ActivateProfile();
     if (removed) main.LookAgainAtFront();
     return removed;
@@ -44,11 +54,11 @@ bool UpdateProcess(OrvMain& main, const std::wstring& path, const std::wstring& 
                    const std::wstring& profileName) {
     LockGuard guard(main.lock);
     const uint32_t code = LaunchCode(path);
-    const std::wstring device = ToDevicePath(path);
+    const std::wstring device = DevicePathOrRefuse(path);
     if (device.empty()) return false;
     ProcessBinding* binding = main.config.FindBinding(device);
     if (!binding) return AddProcessLocked(main, path, displayName, profileName) != -1;
-    Profile* profile = main.config.FindProfile(profileName);
+    Profile* profile = FindProfileOrRefuse(main, profileName);
     if (!profile) return false;
     main.SuspendEngine();
     // The program path stays as first given.

@@ -1,6 +1,8 @@
 #include "config/ProfileOps.h"
 
 #include "config/Activation.h"
+#include "config/PageLookup.h"
+#include "frame/ExportCall.h"
 #include "frame/OrvMain.h"
 
 using namespace activation;
@@ -21,15 +23,16 @@ bool InitialProfile(OrvMain& main, const std::wstring& name) {
 
 bool SetProfile(OrvMain& main, const std::wstring& name) {
     LockGuard guard(main.lock);
-    Profile* profile = main.config.FindProfile(name);
+    Profile* profile = FindProfileOrRefuse(main, name);
     if (!profile) return false;
-    return SwitchProfileLocked(main, profile);
+    return ArmedOrRefused(main, SwitchProfileLocked(main, profile, L"host"));
 }
 
 bool ClearProfile(OrvMain& main) {
     LockGuard guard(main.lock);
     DisarmEngine(main);
     main.config.ClearProfiles();
+    if (main.currentProfile) LogProfileSwitch(nullptr, L"cleared");
     main.currentProfile = nullptr;
     main.currentPage = nullptr;
     main.PublishActiveNames();
@@ -43,6 +46,8 @@ bool RemoveProfile(OrvMain& main, const std::wstring& name) {
     const bool wasCurrent = target && target == main.currentProfile;
     if (PageBelongsTo(main.currentPage, target)) main.currentPage = nullptr;
     const bool removed = main.config.RemoveProfileRecord(name);
+    if (!removed) Refuse(ORV_REASON_UNKNOWN_PROFILE);
+    if (main.currentProfile && (main.config.profiles.empty() || wasCurrent)) LogProfileSwitch(nullptr, L"removed");
     if (main.config.profiles.empty() || wasCurrent) main.currentProfile = nullptr;
     ActivateProfile(main);
     main.PublishActiveNames();
@@ -51,7 +56,10 @@ bool RemoveProfile(OrvMain& main, const std::wstring& name) {
 
 int32_t AddProfile(OrvMain& main, const std::wstring& name, const ProfileSettings& settings) {
     LockGuard guard(main.lock);
-    if (main.config.FindProfile(name)) return 0;
+    if (main.config.FindProfile(name)) {
+        Refuse(ORV_REASON_NAME_TAKEN);
+        return 0;
+    }
     DisarmEngine(main);
     main.config.AddProfileRecord(name, settings);
     ActivateProfile(main);
@@ -61,7 +69,7 @@ int32_t AddProfile(OrvMain& main, const std::wstring& name, const ProfileSetting
 bool UpdateProfile(OrvMain& main, const std::wstring& name, const std::wstring& newName,
                    const ProfileSettings& settings) {
     LockGuard guard(main.lock);
-    Profile* profile = main.config.FindProfile(name);
+    Profile* profile = FindProfileOrRefuse(main, name);
     if (!profile) return false;
     SuspendEngine(main);
     profile->name = newName;
@@ -73,7 +81,7 @@ bool UpdateProfile(OrvMain& main, const std::wstring& name, const std::wstring& 
 
 bool ClearPage(OrvMain& main, const std::wstring& profileName) {
     LockGuard guard(main.lock);
-    Profile* profile = main.config.FindProfile(profileName);
+    Profile* profile = FindProfileOrRefuse(main, profileName);
     if (!profile) return false;
     DisarmEngine(main);
     if (PageBelongsTo(main.currentPage, profile)) main.currentPage = nullptr;
@@ -85,12 +93,13 @@ bool ClearPage(OrvMain& main, const std::wstring& profileName) {
 
 bool RemovePage(OrvMain& main, const std::wstring& profileName, const std::wstring& pageName) {
     LockGuard guard(main.lock);
-    Profile* profile = main.config.FindProfile(profileName);
+    Profile* profile = FindProfileOrRefuse(main, profileName);
     if (!profile) return false;
     DisarmEngine(main);
     Page* target = main.config.FindPage(profileName, pageName);
     if (target && target == main.currentPage) main.currentPage = nullptr;
     const bool removed = main.config.RemovePageRecord(*profile, pageName);
+    if (!removed) Refuse(ORV_REASON_UNKNOWN_PAGE);
     ActivateProfile(main);
     main.PublishActiveNames();
     return removed;
@@ -99,7 +108,7 @@ bool RemovePage(OrvMain& main, const std::wstring& profileName, const std::wstri
 int32_t AddPage(OrvMain& main, const std::wstring& profileName, const std::wstring& pageName,
                 const PageWords& words) {
     LockGuard guard(main.lock);
-    Profile* profile = main.config.FindProfile(profileName);
+    Profile* profile = FindProfileOrRefuse(main, profileName);
     if (!profile) return -1;
     DisarmEngine(main);
     main.config.AddPageRecord(*profile, pageName, words);
@@ -110,7 +119,7 @@ int32_t AddPage(OrvMain& main, const std::wstring& profileName, const std::wstri
 bool UpdatePage(OrvMain& main, const std::wstring& profileName, const std::wstring& pageName,
                 const std::wstring& newName, const PageWords& words) {
     LockGuard guard(main.lock);
-    Page* page = main.config.FindPage(profileName, pageName);
+    Page* page = FindPageOrRefuse(main, profileName, pageName);
     if (!page) return false;
     SuspendEngine(main);
     page->name = newName;

@@ -1,6 +1,7 @@
 #include "engine/RunProfile.h"
 
 #include "frame/ElapsedMs.h"
+#include "log/EngineLog.h"
 
 namespace {
 
@@ -177,6 +178,9 @@ void RunProfile::SwitchPage(int32_t joyId, int32_t page, ElementTrigger* except)
     }
     if (profile && page >= 0 && static_cast<size_t>(page) < profile->pages.size()) {
         Page* record = profile->pages[static_cast<size_t>(page)].get();
+        // A switch is one line however fast it is toggled; the log's run cap bounds the rest.
+        EngineLog(L"page name=\"%s\" profile=\"%s\" joystick=%d element=0x%08x", record->name.c_str(),
+                  profile->name.c_str(), static_cast<int>(joyId), except ? static_cast<unsigned>(except->code) : 0u);
         owner->NotifyPage(profile, record);
         if (joyId >= -1 && joyId <= 3) {
             // A pad without a page of its own moves the shared group.

@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "frame/BaseThread.h"
+#include "frame/ExportCall.h"
 #include "frame/OrvMain.h"
 #include "frame/ZeroFilled.h"
 #include "log/BaseLog.h"
@@ -18,11 +19,28 @@ OrvMain* LibraryEngine() { return g_engine.get(); }
 
 OrvMain* LocklessStartedGate() {
     OrvMain* engine = g_engine.get();
-    return engine && engine->IsStarted() ? engine : nullptr;
+    if (engine && engine->IsStarted()) return engine;
+    Refuse(ORV_REASON_NOT_STARTED);
+    return nullptr;
 }
 
-OrvMain* EngineGate() { return InHostCallback(kHostCallEngine) ? nullptr : g_engine.get(); }
-OrvMain* StartedGate() { return InHostCallback(kHostCallEngine) ? nullptr : LocklessStartedGate(); }
+bool RefusedInCallback(uintptr_t kinds) {
+    if (!InHostCallback(kinds)) return false;
+    Refuse(ORV_REASON_IN_CALLBACK);
+    return true;
+}
+
+OrvMain* EngineGate() { return RefusedInCallback(kHostCallEngine) ? nullptr : g_engine.get(); }
+OrvMain* StartedGate() { return RefusedInCallback(kHostCallEngine) ? nullptr : LocklessStartedGate(); }
+
+bool NonNull(std::initializer_list<const void*> arguments) {
+    for (const void* a : arguments)
+        if (!a) {
+            Refuse(ORV_REASON_NULL_ARGUMENT);
+            return false;
+        }
+    return true;
+}
 
 void CopyOut(wchar_t* buffer, const std::wstring& value) {
     if (buffer) wmemcpy(buffer, value.c_str(), value.size() + 1);

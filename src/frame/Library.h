@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "frame/Callbacks.h"
@@ -22,7 +23,8 @@ bool LibraryAttach(const JoySystem& joySystem);
 // `processEnding`: the process is terminating, its other threads are gone.
 void LibraryDetach(bool processEnding);
 
-// Export gates, tested before anything else and without a lock. Inside a
+// Export gates, tested before anything else and without a lock; a closed
+// gate records its reason for the export call in progress (ExportCall). Inside a
 // host callback raised on an engine thread or under an engine lock they are
 // closed: the export would take a lock the thread may hold, or wait for the
 // thread it runs on.
@@ -32,6 +34,11 @@ OrvMain* StartedGate();
 // inside callbacks too.
 inline OrvMain* LocklessEngineGate() { return LibraryEngine(); }
 OrvMain* LocklessStartedGate();
+// True when the thread is inside a host callback of one of `kinds`; the
+// export call is then refused as called from inside a callback.
+bool RefusedInCallback(uintptr_t kinds);
+// False, refusing the export call for a null argument, when any is null.
+bool NonNull(std::initializer_list<const void*> arguments);
 
 inline bool LowByte(int value) { return (value & 0xFF) != 0; }
 // Copies a value and its terminating null into a host buffer.

@@ -2,11 +2,17 @@
 
 #include <mmsystem.h>
 
+#include <algorithm>
+#include <utility>
+
 #include "config/Activation.h"
 #include "config/AssignOps.h"
 #include "config/ProfileOps.h"
 #include "config/ProfileSounds.h"
 #include "frame/Callbacks.h"
+#include "frame/ExportCall.h"
+#include "frame/Library.h"
+#include "log/EngineLog.h"
 #include "watch/ProcessPath.h"
 
 OrvMain::OrvMain(const JoySystem& joySystem) : joyInput(this, joySystem), runtime(this) {
@@ -46,9 +52,12 @@ bool OrvMain::Begin() {
     }
     if (again) {
         ReportStatus(L"cannot start report thread.");
+        Refuse(ORV_REASON_STARTED);
         return false;
     }
-    if (!report.StartThread()) {
+    EngineLogNewRun();
+    StepLine line(L"begin");
+    if (!line.Step(L"report", report.StartThread())) {
         {
             LockGuard guard(report.lock);
             report.Clear();
@@ -60,26 +69,28 @@ bool OrvMain::Begin() {
         LockGuard guard(report.lock);
         report.started = true;
     }
-    if (!booter.IsRunning() && !booter.Start(100)) {
+    if (!line.Step(L"booter", booter.IsRunning() || booter.Start(100))) {
         ReportStatus(L"cannot start program booter");
         return false;
     }
     // The 1 ms idle polling, 5 ms output tick and 15 ms poll grid need the
     // 1 ms timer resolution while the engine runs.
     if (!timerPeriodSet && timeBeginPeriod(1) == TIMERR_NOERROR) timerPeriodSet = true;
-    if (!runtime.IsRunning() && !runtime.Start()) {
+    if (!line.Step(L"runtime", runtime.IsRunning() || runtime.Start())) {
         ReportStatus(L"cannot start runtime.");
         return false;
     }
-    if (!keyMse.Start()) {
+    if (!line.Step(L"output", keyMse.Start())) {
         ReportStatus(L"cannot start key/mouse thread.");
         return false;
     }
-    if (!watch.IsRunning() && !watch.Start(500)) {
+    if (!line.Step(L"watcher", watch.IsRunning() || watch.Start(500))) {
         ReportStatus(L"cannot start watch thread.");
         return false;
     }
-    if (!StartJoystick()) return false;
+    if (!line.Step(L"joystick", StartJoystick())) return false;
+    line.Note(L"controllers=%d", joyInput.GetDeviceCount());
+    line.Succeeded();
     started = true;
     // The watcher's first looks came before `started` and were dropped:
     // report the window in front and its rectangle now, or preview would
@@ -99,20 +110,28 @@ bool OrvMain::End() {
     InterlockedIncrement(&endings);
     lock.Lock();
     lock.Unlock();
-    ClearAllData();
+    // Only an engine that ran has an end worth a line.
+    const bool ran = started;
+    StepLine line(ran ? L"end" : nullptr);
+    line.Step(L"data", ClearAllData());
     LockGuard guard(lock);
     config.ClearJoyAssignments();
     if (keyMse.IsStarted()) keyMse.Stop();
+    line.Step(L"output", true);
     {
         LockGuard wakeGuard(pumpWakeLock);
         pumpMayWake = false;
     }
     // A watcher blocked on `lock` in a profile switch is ended after 1 s.
     if (watch.IsRunning()) watch.Stop(1000);
+    line.Step(L"watcher", true);
     // The shared section is closed first, then the engine thread stopped.
     if (runtime.IsRunning()) runtime.Stop();
+    line.Step(L"runtime", true);
     if (joyInput.IsRunning()) joyInput.Stop();
+    line.Step(L"joystick", true);
     if (booter.IsRunning()) booter.Stop();
+    line.Step(L"booter", true);
     bool reportStarted;
     {
         LockGuard reportGuard(report.lock);
@@ -121,6 +140,9 @@ bool OrvMain::End() {
     }
     // Released first: the delivery pass takes the report lock.
     if (reportStarted) report.StopThread();
+    line.Step(L"report", true);
+    line.Note(L"dropped=%u", EngineLogDropped());
+    line.Succeeded();
     ReleaseSounds();
     if (timerPeriodSet) {
         timeEndPeriod(1);
@@ -232,6 +254,7 @@ bool OrvMain::ClearAllData() {
     {
         LockGuard guard(lock);
         DisarmEngine();
+        if (currentProfile) activation::LogProfileSwitch(nullptr, L"cleared");
         currentProfile = nullptr;
         PublishActiveNames();
     }
@@ -261,7 +284,7 @@ bool OrvMain::Control(bool on) {
     SetReportsEnabled(on);
     // Games get their real pads back while the mapping is off.
     if (runtime.padMap.IsOpen()) runtime.SetPadsDisabled(!on);
-    return ActivateProfile();
+    return activation::ArmedOrRefused(*this, ActivateProfile());
 }
 
 bool OrvMain::Report(bool on) {
@@ -285,7 +308,7 @@ bool OrvMain::Resume() {
         LockGuard reportGuard(report.lock);
         report.enabled = true;
     }
-    return ActivateProfile();
+    return activation::ArmedOrRefused(*this, ActivateProfile());
 }
 
 bool OrvMain::Reset() {
@@ -294,7 +317,7 @@ bool OrvMain::Reset() {
     // Every live value drops to rest once before reports resume.
     SetReportsEnabled(false);
     SetReportsEnabled(true);
-    return ActivateProfile();
+    return activation::ArmedOrRefused(*this, ActivateProfile());
 }
 
 bool OrvMain::SetProfileSound(bool on) {
@@ -310,22 +333,31 @@ bool OrvMain::StartJoystick() {
 }
 
 bool OrvMain::StartJoystickQuietly() {
+    // The controllers of the last enumeration, to tell which are gone.
+    std::vector<std::pair<std::wstring, std::wstring>> before;
+    for (const auto& record : config.joyAssignments) before.emplace_back(record->productName, record->productGuid);
     config.ClearJoyAssignments();
     joyInput.Stop();
-    if (!joyInput.Start()) return false;
-    configops::CreateAssignments(*this);
-    return true;
+    const bool ok = joyInput.Start();
+    if (ok) configops::CreateAssignments(*this);
+    for (const auto& record : config.joyAssignments) {
+        auto same = std::find(before.begin(), before.end(), std::make_pair(record->productName, record->productGuid));
+        if (same != before.end()) before.erase(same);
+    }
+    for (const auto& gone : before)
+        EngineLog(L"controller lost name=\"%s\" guid=%s", gone.first.c_str(), gone.second.c_str());
+    return ok;
 }
 
 bool OrvMain::RestartJoystick() {
     // It would recurse from inside the status it raises.
-    if (InHostCallback(kHostCallStatus)) return false;
+    if (RefusedInCallback(kHostCallStatus)) return false;
     bool joystickStarted, activated;
     {
         LockGuard guard(lock);
         DisarmEngine();
         joystickStarted = StartJoystickQuietly();
-        activated = ActivateProfile();
+        activated = activation::ArmedOrRefused(*this, ActivateProfile());
     }
     // The host hears of the failure once `lock` is free: it may answer with
     // an export.

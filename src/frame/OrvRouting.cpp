@@ -5,6 +5,7 @@
 
 #include "frame/Callbacks.h"
 #include "frame/OrvMain.h"
+#include "log/EngineLog.h"
 
 // Every host callback raised here runs marked (HostCallScope): an export the
 // host calls from inside refuses instead of taking a lock this thread holds.
@@ -55,6 +56,7 @@ void OrvMain::Report(int32_t value) {
 
 void OrvMain::OnDeviceChange(WPARAM wParam, LPARAM) {
     if (wParam != DBT_DEVNODES_CHANGED) return;
+    EngineLog(L"devices changed: the host is told; API_UpdateJoystick enumerates again");
     if (OrvOnDeviceChange fn = Callbacks().deviceChange.load(std::memory_order_relaxed)) {
         // Inside the joystick window's own message: exports that would
         // destroy that window, or take a lock, refuse.

@@ -9,6 +9,7 @@
 #include "frame/Library.h"
 #include "input/XInputCache.h"
 #include "log/BaseLog.h"
+#include "log/EngineLog.h"
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
@@ -102,14 +103,18 @@ bool BaseJoyInput::OpenDevices() {
     LockGuard guard(lock);
     settingsPath_ = system_.settingsPath();
     void* created = nullptr;
-    if (FAILED(system_.directInput8Create(instance, DIRECTINPUT_VERSION, IID_IDirectInput8W, &created, nullptr)) ||
-        !created)
+    HRESULT hr = system_.directInput8Create(instance, DIRECTINPUT_VERSION, IID_IDirectInput8W, &created, nullptr);
+    if (FAILED(hr) || !created) {
+        EngineLog(L"controllers none why=\"DirectInput8Create failed (0x%08lX)\"", static_cast<unsigned long>(hr));
         return false;
+    }
     directInput.Reset(static_cast<IDirectInput8W*>(created));
     found = 0;
-    if (FAILED(directInput->EnumDevices(DI8DEVCLASS_GAMECTRL, &BaseJoyInput::EnumDeviceCallback, this,
-                                        DIEDFL_ALLDEVICES)))
+    hr = directInput->EnumDevices(DI8DEVCLASS_GAMECTRL, &BaseJoyInput::EnumDeviceCallback, this, DIEDFL_ALLDEVICES);
+    if (FAILED(hr)) {
+        EngineLog(L"controllers none why=\"EnumDevices failed (0x%08lX)\"", static_cast<unsigned long>(hr));
         return false;
+    }
     if (found) {
         joysticks.reserve(devices.size());
         int nextXIndex = 0;
@@ -128,23 +133,24 @@ void BaseJoyInput::OpenEntry(JoyDeviceInfo& info, int n, int& nextXIndex) {
     const wchar_t* name = info.instance.tszProductName;
     IDirectInputDevice8W* device = info.device.Get();
     TraceFormat(L"DI%d: %s ok\r\n", n, name);
-    bool ok = true;
-    if (FAILED(device->SetDataFormat(&c_dfDIJoystick))) {
-        TraceFormat(L"DI%d: %s cannot set format level\n", n, name);
-        ok = false;
-    } else if (FAILED(device->SetCooperativeLevel(nullptr, DISCL_NONEXCLUSIVE | DISCL_BACKGROUND))) {
-        TraceFormat(L"DI%d: %s cannot set cooperate level\n", n, name);
-        ok = false;
+    const std::wstring guid = GuidText(info.instance.guidProduct);
+    const wchar_t* xinputText = info.isXInput ? L"1" : L"0";
+    const wchar_t* failedCall = nullptr;
+    HRESULT hr = device->SetDataFormat(&c_dfDIJoystick);
+    if (FAILED(hr)) {
+        failedCall = L"SetDataFormat";
+    } else if (FAILED(hr = device->SetCooperativeLevel(nullptr, DISCL_NONEXCLUSIVE | DISCL_BACKGROUND))) {
+        failedCall = L"SetCooperativeLevel";
     } else {
         info.caps.dwSize = sizeof(DIDEVCAPS);
         AxisSetup setup{this, device, n, name};
-        if (FAILED(device->GetCapabilities(&info.caps)) ||
-            FAILED(device->EnumObjects(&BaseJoyInput::EnumAxisCallback, &setup, DIDFT_AXIS))) {
-            TraceFormat(L"DI%d: %s cannot get capalilities\n", n, name);
-            ok = false;
-        }
+        if (FAILED(hr = device->GetCapabilities(&info.caps))) failedCall = L"GetCapabilities";
+        else if (FAILED(hr = device->EnumObjects(&BaseJoyInput::EnumAxisCallback, &setup, DIDFT_AXIS)))
+            failedCall = L"EnumObjects";
     }
-    if (!ok) {
+    if (failedCall) {
+        EngineLog(L"controller found index=%d name=\"%s\" guid=%s xinput=%s opened=0 why=\"%s failed (0x%08lX)\"", n,
+                  name, guid.c_str(), xinputText, failedCall, static_cast<unsigned long>(hr));
         info.device.Reset();
         return;
     }
@@ -166,6 +172,12 @@ void BaseJoyInput::OpenEntry(JoyDeviceInfo& info, int n, int& nextXIndex) {
             TraceFormat(L"XI%d: XInput %s is not connected\r\n", nextXIndex, name);
         }
     }
+    if (joy.xIndex >= 0)
+        EngineLog(L"controller found index=%d name=\"%s\" guid=%s xinput=%s opened=1 xuser=%d", n, name, guid.c_str(),
+                  xinputText, joy.xIndex);
+    else
+        EngineLog(L"controller found index=%d name=\"%s\" guid=%s xinput=%s opened=1%s", n, name, guid.c_str(),
+                  xinputText, info.isXInput ? L" xuser=none" : L"");
     joy.device = std::move(info.device);
     info.joystick = static_cast<int>(joysticks.size());
     joysticks.push_back(std::move(joy));
@@ -175,8 +187,12 @@ BOOL CALLBACK BaseJoyInput::EnumDeviceCallback(const DIDEVICEINSTANCEW* instance
     auto* self = static_cast<BaseJoyInput*>(context);
     if (!instance || !self) return DIENUM_CONTINUE;
     IDirectInputDevice8W* created = nullptr;
-    if (FAILED(self->directInput->CreateDevice(instance->guidInstance, &created, nullptr)) || !created)
+    const HRESULT hr = self->directInput->CreateDevice(instance->guidInstance, &created, nullptr);
+    if (FAILED(hr) || !created) {
+        EngineLog(L"controller skipped name=\"%s\" why=\"CreateDevice failed (0x%08lX)\"",
+                  ProductName(*instance).c_str(), static_cast<unsigned long>(hr));
         return DIENUM_CONTINUE;
+    }
     ComRef<IDirectInputDevice8W> device(created);
     // Nothing may be thrown through DirectInput's enumeration.
     try {

@@ -1,10 +1,21 @@
 // The engine host's side of the foreground watcher and the program launcher.
 #include "config/Activation.h"
 #include "frame/OrvMain.h"
+#include "log/EngineLog.h"
 
 namespace {
 constexpr int kSwitchSound = 2;  // the profile's first sound image
+
+// A new program in front lets every output go (`letGo`), also when preview
+// stays; the same program keeps its output unless preview changes. Logged on
+// changes only.
+void SetPreview(OrvMain& main, bool on, const std::wstring& exePath, bool letGo) {
+    if (main.preview == on && !letGo) return;
+    if (main.preview != on) EngineLog(L"preview %s program=\"%s\"", on ? L"on" : L"off", exePath.c_str());
+    main.preview = on;
+    main.keyMse.SetPreview(on);
 }
+}  // namespace
 
 void OrvMain::OnForeground(std::wstring exePath) {
     if (!started) return;
@@ -25,9 +36,7 @@ void OrvMain::OnForeground(std::wstring exePath) {
             if (exePath.find(name) != std::wstring::npos) on = true;
         }
     }
-    const bool wasPreview = preview;
-    preview = on;
-    if (!sameProgram || on != wasPreview) keyMse.SetPreview(on);
+    SetPreview(*this, on, exePath, !sameProgram);
     // Neither the host nor a program like it switches profiles.
     if (hostInFront || on) return;
     if (!watchProcess) return;
@@ -49,7 +58,7 @@ OrvMain::ProfileNotice OrvMain::SwitchForForeground(const std::wstring& exePath)
         if (binding->devicePath != exePath || !binding->profile) continue;
         Profile* profile = binding->profile;
         if (profile == currentProfile) return {};
-        activation::SwitchProfileLocked(*this, profile);
+        activation::SwitchProfileLocked(*this, profile, L"binding", binding->displayName.c_str(), exePath.c_str());
         if (profileSound) PlayProfileSound(kSwitchSound);
         return {true, profile->name, profile->startPage, binding->displayName};
     }
@@ -57,7 +66,7 @@ OrvMain::ProfileNotice OrvMain::SwitchForForeground(const std::wstring& exePath)
     for (const auto& profile : config.profiles) {
         if (profile->name != defaultProfileName) continue;
         if (profile.get() == currentProfile) return {};
-        activation::SwitchProfileLocked(*this, profile.get());
+        activation::SwitchProfileLocked(*this, profile.get(), L"default", nullptr, exePath.c_str());
         if (profileSound) PlayProfileSound(kSwitchSound);
         return {true, profile->name, profile->startPage, exePath};
     }
@@ -72,10 +81,7 @@ bool OrvMain::LockForWatcher() {
 
 void OrvMain::OnFrontWindow(HWND front) {
     if (!started || !hostInFront) return;
-    const bool on = front == mainWindow;
-    if (on == preview) return;
-    preview = on;
-    keyMse.SetPreview(on);
+    SetPreview(*this, front == mainWindow, frontPath, false);
 }
 
 void OrvMain::OnPumpPass() {
@@ -93,11 +99,17 @@ void OrvMain::OnWindowRect(int32_t left, int32_t top, int32_t right, int32_t bot
 bool OrvMain::LaunchProgram(uint32_t code) {
     for (const auto& binding : config.processBindings) {
         if (binding->launchCode != code) continue;
-        if (preview)
+        const wchar_t* how = L"skipped: mapping off";
+        if (preview) {
             ReportLaunch(binding->displayName);
-        else if (engineRunning)
+            how = L"previewed";
+        } else if (engineRunning) {
             booter.Enqueue(binding->programPath);
+            how = L"queued";
+        }
+        EngineLog(L"launch code=0x%08x program=\"%s\" %s", code, binding->programPath.c_str(), how);
         return true;
     }
+    EngineLog(L"launch code=0x%08x no binding has the code", code);
     return true;
 }

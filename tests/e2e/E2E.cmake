@@ -49,6 +49,11 @@ orvane_e2e_test(test_e2e_input
   LIBS vjoy_driver
   LABELS xvfb)
 target_include_directories(test_e2e_input PRIVATE ${PROJECT_SOURCE_DIR}/include)
+orvane_e2e_test(test_e2e_log
+  SOURCES e2e/HostLogTest.cpp
+  LIBS vjoy_driver user32
+  LABELS xvfb)
+target_include_directories(test_e2e_log PRIVATE ${PROJECT_SOURCE_DIR}/include)
 orvane_e2e_test(test_e2e_target
   SOURCES e2e/TargetWindowTest.cpp
   LIBS user32

@@ -171,14 +171,20 @@ std::vector<Export> EveryExport() {
 std::mutex g_mutex;
 std::vector<std::pair<std::string, std::vector<int64_t>>> g_runs;
 std::atomic<const char*> g_armed{nullptr};  // the callback that is to run the table next
+std::vector<int32_t> g_reasons;  // API_GetLastReason after each call of the last table run
 
 void RunTableIfArmed(const char* callback) {
     const char* expected = callback;
     if (!g_armed.compare_exchange_strong(expected, nullptr)) return;
     std::vector<int64_t> results;
-    for (const Export& e : EveryExport()) results.push_back(e.call());
+    std::vector<int32_t> reasons;
+    for (const Export& e : EveryExport()) {
+        results.push_back(e.call());
+        reasons.push_back(API_GetLastReason(nullptr, 0));
+    }
     std::lock_guard<std::mutex> g(g_mutex);
     g_runs.push_back({callback, std::move(results)});
+    g_reasons = std::move(reasons);
 }
 
 int32_t ORV_CALLBACK OnStatusCb(const wchar_t*) {
@@ -373,13 +379,23 @@ TEST_F(HostCallbacks, EveryExportFromInsideEveryCallbackReturnsAtOnce) {
                 return !g_runs.empty();
             }));
         }
+        // The export that raised the callback on this thread keeps its own
+        // reason, whatever the callback's calls were told.
+        if (std::string(step.callback) == "page change") EXPECT_EQ(API_GetLastReason(nullptr, 0), ORV_REASON_NONE);
         auto runs = TakeRuns();
         ASSERT_EQ(runs.size(), 1u);
         ASSERT_EQ(runs[0].second.size(), exports.size());
         for (size_t i = 0; i < exports.size(); ++i) {
             SCOPED_TRACE(exports[i].name);
-            if (exports[i].lockless) EXPECT_EQ(runs[0].second[i], 1);
-            else EXPECT_EQ(runs[0].second[i], exports[i].failure);
+            std::lock_guard<std::mutex> g(g_mutex);
+            ASSERT_EQ(g_reasons.size(), exports.size());
+            if (exports[i].lockless) {
+                EXPECT_EQ(runs[0].second[i], 1);
+                EXPECT_NE(g_reasons[i], ORV_REASON_IN_CALLBACK);
+            } else {
+                EXPECT_EQ(runs[0].second[i], exports[i].failure);
+                EXPECT_EQ(g_reasons[i], ORV_REASON_IN_CALLBACK);
+            }
         }
     }
 }
@@ -392,6 +408,8 @@ TEST_F(HostCallbacks, InsideAStatusOnlyTheExportsThatRaiseStatusesRefuse) {
         Watchdog dog("every export inside the status callback", kStepLimitMs);
         EXPECT_FALSE(API_BeginOrv());
     }
+    // Its own reason, not the last one of the calls its status made.
+    EXPECT_EQ(API_GetLastReason(nullptr, 0), ORV_REASON_STARTED);
     auto runs = TakeRuns();
     ASSERT_EQ(runs.size(), 1u);
     const std::vector<Export> exports = EveryExport();
@@ -399,8 +417,10 @@ TEST_F(HostCallbacks, InsideAStatusOnlyTheExportsThatRaiseStatusesRefuse) {
     for (size_t i = 0; i < exports.size(); ++i) {
         SCOPED_TRACE(exports[i].name);
         const std::string name = exports[i].name;
-        if (name == "BeginOrv" || name == "UpdateOrv" || name == "UpdateJoystick")
+        if (name == "BeginOrv" || name == "UpdateOrv" || name == "UpdateJoystick") {
             EXPECT_EQ(runs[0].second[i], exports[i].failure);
+            EXPECT_EQ(g_reasons[i], ORV_REASON_IN_CALLBACK);
+        }
         else if (exports[i].lockless || name == "EndOrv" || name == "SetProfile" || name == "ReportOrv" ||
                  name == "CheckProfile")
             EXPECT_EQ(runs[0].second[i], 1);  // it worked

@@ -69,7 +69,7 @@ const char* const kExports[] = {
     "API_ClearFunction", "API_RemoveFunction", "API_AddFunction", "API_UpdateFunction", "API_ClearProcess",
     "API_RemoveProcess", "API_AddProcess", "API_UpdateProcess", "API_GetLaunchCode", "API_GetDataFolder",
     "API_GetUserFolder", "API_Log", "API_JudgeX64Exe", "API_GetCurrentProfile", "API_GetCurrentPage",
-    "API_IsPreview", "API_CheckProfile", "SetCBOnReport", "SetCBOnStatus", "SetCBOnDeviceChange",
+    "API_IsPreview", "API_CheckProfile", "API_GetLastReason", "SetCBOnReport", "SetCBOnStatus", "SetCBOnDeviceChange",
     "SetCBOnProfilePage", "SetCBOnXYZRot", "SetCBOnPair", "SetCBOnSliderTrigger", "SetCBOnPov", "SetCBOnButton",
     "SetCBOnAction", "SetCBOnLaunch", "OnReport", "OnStatus", "OnDeviceChange", "OnProfilePage", "OnXYZRot",
     "OnPair", "OnSliderTrigger", "OnPov", "OnButton", "OnAction", "OnLaunch"};

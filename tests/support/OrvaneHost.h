@@ -30,6 +30,9 @@ struct OrvaneHost {
         ORV_RESOLVE(API_InitialProfile);
         ORV_RESOLVE(API_AddProcess);
         ORV_RESOLVE(API_RemoveProcess);
+        ORV_RESOLVE(API_GetUserFolder);
+        ORV_RESOLVE(API_Log);
+        ORV_RESOLVE(API_GetLastReason);
         ORV_RESOLVE(SetCBOnProfilePage);
         ORV_RESOLVE(SetCBOnStatus);
         ORV_RESOLVE(SetCBOnXYZRot);
@@ -51,6 +54,7 @@ struct OrvaneHost {
         return dll && API_BeginOrv && API_EndOrv && API_ControlOrv && API_ReportOrv && API_GetJoystickCount &&
                API_GetJoystickInf && API_UpdateJoystick && API_SetAssignJoyLimit && API_AddProfile &&
                API_SetProfile && API_AddPage && API_AddFunction && API_SetMainHWND && API_InitialProfile && API_AddProcess && API_RemoveProcess &&
+               API_GetUserFolder && API_Log && API_GetLastReason &&
                SetCBOnProfilePage && SetCBOnStatus && SetCBOnXYZRot && SetCBOnPair && SetCBOnPov && SetCBOnButton &&
                SetCBOnSliderTrigger && SetCBOnAction;
     }
@@ -72,6 +76,9 @@ struct OrvaneHost {
     decltype(&::API_InitialProfile) API_InitialProfile = nullptr;
     decltype(&::API_AddProcess) API_AddProcess = nullptr;
     decltype(&::API_RemoveProcess) API_RemoveProcess = nullptr;
+    decltype(&::API_GetUserFolder) API_GetUserFolder = nullptr;
+    decltype(&::API_Log) API_Log = nullptr;
+    decltype(&::API_GetLastReason) API_GetLastReason = nullptr;
     decltype(&::SetCBOnProfilePage) SetCBOnProfilePage = nullptr;
     decltype(&::SetCBOnStatus) SetCBOnStatus = nullptr;
     decltype(&::SetCBOnXYZRot) SetCBOnXYZRot = nullptr;
