@@ -62,10 +62,16 @@ bool ApplyProfile(Engine& e, const std::vector<ProfileCall>& calls, const std::w
     return true;
 }
 
+// The check's findings of one profile, gathered and printed as one block: a
+// callback of the engine's (a profile notice) may print meanwhile.
+std::wstring g_findings;
+
 int32_t ORV_CALLBACK PrintFinding(int32_t code, const wchar_t* page, int32_t function, const wchar_t* text) {
-    if (!*page) wprintf(L"    finding %d: %ls\n", code, text);
-    else if (function < 0) wprintf(L"    finding %d, page \"%ls\": %ls\n", code, page, text);
-    else wprintf(L"    finding %d, page \"%ls\", function %d: %ls\n", code, page, function, text);
+    wchar_t line[1024];
+    if (!*page) swprintf(line, 1024, L"    finding %d: %ls\n", code, text);
+    else if (function < 0) swprintf(line, 1024, L"    finding %d, page \"%ls\": %ls\n", code, page, text);
+    else swprintf(line, 1024, L"    finding %d, page \"%ls\", function %d: %ls\n", code, page, function, text);
+    g_findings += line;
     return 0;
 }
 
@@ -75,10 +81,11 @@ void PrintFindings(Engine& e, const std::vector<ProfileCall>& calls) {
     for (const ProfileCall& c : calls) {
         if (c.name != "AddProfile" || c.args.empty()) continue;
         const std::wstring& name = c.args[0].text;
-        wprintf(L"  check \"%ls\":\n", name.c_str());
+        g_findings.clear();
         const int32_t n = e.CheckProfile(name.c_str(), &PrintFinding);
-        if (n == 0) wprintf(L"    no findings\n");
-        else if (n > 0) wprintf(L"    %d finding(s)\n", n);
+        if (n == 0) g_findings += L"    no findings\n";
+        else if (n > 0) g_findings += L"    " + std::to_wstring(n) + L" finding(s)\n";
+        wprintf(L"  check \"%ls\":\n%ls", name.c_str(), g_findings.c_str());
     }
 }
 

@@ -249,24 +249,39 @@ int wmain(int argc, wchar_t** argv) {
     joyStop.store(true);
     joy.join();
 
-    // What was pressed at the target and the host's window, and what the
-    // system still holds.
-    std::vector<InputMessage> input;
-    for (const RecordLine& l : ReadRecord(helpers.targetRecord)) {
-        bool key = l.word == "keydown" || l.word == "keyup";
-        bool button = l.word == "buttondown" || l.word == "buttonup";
-        if (key) {
-            char what[16];
-            snprintf(what, sizeof what, "key %02lX", l.Number("vk", 16));
-            input.push_back({l.ms, what, l.word == "keydown", true});
-        } else if (button) {
-            input.push_back({l.ms, "button " + l.text.substr(l.text.find(' ') + 1, l.text.find(" x=") - l.text.find(' ') - 1),
-                             l.word == "buttondown", true});
+    // What was pressed at the target and the host's window. A target that
+    // lags under load may not have taken its last key-ups from its queue
+    // yet: what is still unpaired is read again for a while before it counts.
+    auto collect = [&] {
+        std::vector<InputMessage> input;
+        for (const RecordLine& l : ReadRecord(helpers.targetRecord)) {
+            bool key = l.word == "keydown" || l.word == "keyup";
+            bool button = l.word == "buttondown" || l.word == "buttonup";
+            if (key) {
+                char what[16];
+                snprintf(what, sizeof what, "key %02lX", l.Number("vk", 16));
+                input.push_back({l.ms, what, l.word == "keydown", true});
+            } else if (button) {
+                input.push_back({l.ms,
+                                 "button " + l.text.substr(l.text.find(' ') + 1,
+                                                           l.text.find(" x=") - l.text.find(' ') - 1),
+                                 l.word == "buttondown", true});
+            }
         }
+        AddHostInput(input);
+        std::stable_sort(input.begin(), input.end(),
+                         [](const InputMessage& a, const InputMessage& b) { return a.ms < b.ms; });
+        return PairUp(input);
+    };
+    PairResult pairs = collect();
+    const DWORD since = GetTickCount();
+    const bool late = !pairs.unpaired.empty();
+    while (!pairs.unpaired.empty() && GetTickCount() - since < 10000) {
+        PumpFor(250);
+        pairs = collect();
     }
-    AddHostInput(input);
-    std::stable_sort(input.begin(), input.end(), [](const InputMessage& a, const InputMessage& b) { return a.ms < b.ms; });
-    PairResult pairs = PairUp(input);
+    if (late && pairs.unpaired.empty())
+        printf("soak: the last releases reached the target %lu ms after the first look\n", GetTickCount() - since);
     std::vector<int> held;
     for (int vk = 1; vk < 255; ++vk)
         if (GetAsyncKeyState(vk) & 0x8000) held.push_back(vk);
