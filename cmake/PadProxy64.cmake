@@ -73,3 +73,11 @@ set_tests_properties(test_e2e_pads_x64 PROPERTIES
     WORKING_DIRECTORY ${ORVANE_E2E64_DIR}
     ENVIRONMENT "WINEPREFIX=${ORVANE_WINEPREFIX64};WINEARCH=win64;WINEDEBUG=-all;WINEDLLOVERRIDES=dinput8,xinput1_3=n,b"
     RESOURCE_LOCK "orvane_e2e64;orvane_pad_section64")
+
+# The sample host places the proxy of a game's bitness and takes it away.
+add_test(NAME test_demo_pad_install
+  COMMAND ${CMAKE_COMMAND} -DDEMO=$<TARGET_FILE:orvane_demo> -DPAD32=$<TARGET_FILE:OrvanePad>
+          -DPAD64=${ORVANE_X64_BIN}/OrvanePad.dll -DGAME32=$<TARGET_FILE:target_window>
+          -DGAME64=${ORVANE_E2E64_DIR}/game_probe.exe -DFOREIGN=$<TARGET_FILE:OrvaneRun>
+          -DWORK=${CMAKE_BINARY_DIR}/pad-install -P ${PROJECT_SOURCE_DIR}/tests/demo/PadInstall.cmake)
+set_tests_properties(test_demo_pad_install PROPERTIES ENVIRONMENT "${ORVANE_TEST_ENV}" TIMEOUT 120)
