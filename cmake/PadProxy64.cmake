@@ -37,7 +37,8 @@ set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY TEST_INCLUDE_FILES 
 
 # The end-to-end pad test with a 64-bit game: the 64-bit build puts the game
 # probe and the proxy (as xinput1_3.dll) into bin/x64/e2e, this one the
-# 32-bit engine, the virtual controller, the target window and the host.
+# 32-bit engine, the virtual controller, the target window and the host. It
+# shares the display with the 32-bit end-to-end tests, so it takes their lock.
 set(ORVANE_E2E64_DIR ${ORVANE_X64_BIN}/e2e)
 set(E2E64_COPIES)
 foreach(copy "OrvaneRun.dll|$<TARGET_FILE:OrvaneRun>|strip"
@@ -72,7 +73,7 @@ add_dependencies(test_e2e_pads_x64 e2e64_folder)
 set_tests_properties(test_e2e_pads_x64 PROPERTIES
     WORKING_DIRECTORY ${ORVANE_E2E64_DIR}
     ENVIRONMENT "WINEPREFIX=${ORVANE_WINEPREFIX64};WINEARCH=win64;WINEDEBUG=-all;WINEDLLOVERRIDES=dinput8,xinput1_3=n,b"
-    RESOURCE_LOCK "orvane_e2e64;orvane_pad_section64")
+    RESOURCE_LOCK "orvane_e2e;orvane_e2e64;orvane_pad_section64")
 
 # The sample host places the proxy of a game's bitness and takes it away.
 add_test(NAME test_demo_pad_install
