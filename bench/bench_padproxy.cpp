@@ -16,6 +16,13 @@
 #include "BenchFigure.h"
 
 namespace {
+// ./orvane bench runs this for both bitnesses into one table.
+std::string Tagged(const char* figure) {
+    return sizeof(void*) == 8 ? std::string(figure) + " (x64)" : std::string(figure);
+}
+}  // namespace
+
+namespace {
 using GetStateFn = DWORD(WINAPI*)(DWORD, XINPUT_STATE*);
 
 double RunNs(GetStateFn fn, DWORD index, int iterations) {
@@ -45,9 +52,9 @@ void Print(const char* what, const Pair& p, double goal) {
     printf("  %-44s %9.1f ns  system %9.1f ns  ratio %.2f\n", what, p.proxy, p.system, p.proxy / p.system);
     char name[96];
     snprintf(name, sizeof name, "pad proxy XInputGetState %s, ratio to the system", what);
-    FigureAtMost(name, p.proxy / p.system, "x", goal);
+    FigureAtMost(Tagged(name).c_str(), p.proxy / p.system, "x", goal);
     snprintf(name, sizeof name, "pad proxy XInputGetState %s", what);
-    Figure(name, p.proxy, "ns");
+    Figure(Tagged(name).c_str(), p.proxy, "ns");
 }
 
 // What the proxy's own work is built from, timed in the same run: the
@@ -78,9 +85,9 @@ double PrintParts() {
     printf("  %-44s %9.1f ns\n", "timeGetTime", precise);
     printf("  %-44s %9.1f ns\n", "GetTickCount", coarse);
     printf("  %-44s %9.1f ns\n", "critical section enter + leave", lock);
-    Figure("timeGetTime (the interval checks' precise clock)", precise, "ns");
-    Figure("GetTickCount (the interval checks' coarse clock)", coarse, "ns");
-    Figure("critical section enter + leave", lock, "ns");
+    Figure(Tagged("timeGetTime (the interval checks' precise clock)").c_str(), precise, "ns");
+    Figure(Tagged("GetTickCount (the interval checks' coarse clock)").c_str(), coarse, "ns");
+    Figure(Tagged("critical section enter + leave").c_str(), lock, "ns");
     return precise;
 }
 
@@ -122,8 +129,8 @@ void PrintServedSplit(GetStateFn proxy, double preciseNs) {
     }
     printf("  %-44s %9.1f %%\n", "served queries that read the precise clock", Median(fastShare));
     printf("  %-44s %9.1f ns\n", "served query without a clock read", Median(fastNs));
-    Figure("pad proxy served queries that read the precise clock", Median(fastShare), "%");
-    Figure("pad proxy served query without a precise clock read", Median(fastNs), "ns");
+    Figure(Tagged("pad proxy served queries that read the precise clock").c_str(), Median(fastShare), "%");
+    Figure(Tagged("pad proxy served query without a precise clock read").c_str(), Median(fastNs), "ns");
 }
 
 constexpr double kServedGoal = 1.0;
@@ -184,7 +191,7 @@ int main() {
     Print("forwarded, index 4, section open", SideBySide(systemGet, proxyGet, 4, 200000), kForwardedGoal);
     engine.SetDisabled(true);
     Print("forwarded, engine switched off", SideBySide(systemGet, proxyGet, 0, 200000), kForwardedGoal);
-    Figure("Wine's own XInputGetState (no pad connected)", served.system, "ns");
+    Figure(Tagged("Wine's own XInputGetState (no pad connected)").c_str(), served.system, "ns");
     engine.CloseMap();
     printf("  for scale, in the same run:\n");
     PrintParts();

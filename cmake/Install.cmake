@@ -15,6 +15,11 @@ install(TARGETS OrvaneRun OrvanePad EXPORT OrvaneTargets
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
     LIBRARY DESTINATION ${CMAKE_INSTALL_BINDIR}
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+# The proxy for 64-bit games, from the 64-bit build (cmake/PadProxy64.cmake);
+# OrvaneConfig.cmake makes it Orvane::OrvanePad64.
+if(ORVANE_X64)
+  install(FILES ${ORVANE_X64_BUILD}/src/ship/OrvanePad.dll DESTINATION ${CMAKE_INSTALL_BINDIR}/x64)
+endif()
 install(FILES ${PROJECT_SOURCE_DIR}/include/orvane/OrvaneRun.h
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/orvane)
 install(FILES ${PROJECT_SOURCE_DIR}/src/frame/OrvaneRun.def ${PROJECT_SOURCE_DIR}/src/pad_proxy/OrvanePad.def
@@ -28,7 +33,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/docs/host-guide.md DESTINATION ${CMAKE_INSTA
 # The sample host's sources; its profile reader is meant for reuse.
 set(ORVANE_SAMPLE_DIR ${CMAKE_INSTALL_DATADIR}/Orvane/sample-host)
 install(FILES tools/demo/DemoHost.cpp tools/demo/HostCallbacks.cpp tools/demo/HostCallbacks.h
-              tools/demo/EngineLibrary.h tools/demo/DemoRecords.h tools/demo/ProfileScript.cpp
+              tools/demo/EngineLibrary.h tools/demo/DemoRecords.h tools/demo/PadInstall.cpp tools/demo/PadInstall.h tools/demo/ProfileScript.cpp
               tools/demo/ProfileScript.h tools/demo/sample-profile.txt tools/demo/package/CMakeLists.txt
     DESTINATION ${ORVANE_SAMPLE_DIR})
 # The driver side of the virtual controller, for the sample host's scenario mode.

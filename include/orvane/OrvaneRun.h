@@ -1012,8 +1012,9 @@ ORV_API int32_t ORV_CALL API_GetLastReason(wchar_t* text, int32_t chars);
 
 /* 1 when the file is a 32-bit or 64-bit x86 executable image; *isX64 tells
  * which (untouched on 0). 0 for a file that cannot be read, is not such an
- * image, or a null argument. OrvanePad.dll serves 32-bit games only: check a
- * game with this before placing it beside the game. */
+ * image, or a null argument. Each OrvanePad.dll serves games of its own
+ * bitness (bin/OrvanePad.dll 32-bit, bin/x64/OrvanePad.dll 64-bit): check a
+ * game with this to choose the one to place beside it. */
 ORV_API ORV_BOOL ORV_CALL API_JudgeX64Exe(const wchar_t* path, ORV_BOOL* isX64);
 
 #ifdef __cplusplus

@@ -10,9 +10,13 @@ BaseMsgWindow::~BaseMsgWindow() { Destroy(); }
 
 HWND BaseMsgWindow::Create(HINSTANCE instance) {
     DestroyHandedOver();
-    // One class per live object, named after its address.
+    // One class per live object, named after its whole address.
     className_.reset(new wchar_t[kClassNameChars]());
-    wsprintfW(className_.get(), L"%08x", static_cast<unsigned>(reinterpret_cast<uintptr_t>(this)));
+    const auto address = static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(this));
+    if (sizeof(uintptr_t) > 4)
+        wsprintfW(className_.get(), L"%08x%08x", static_cast<unsigned>(address >> 32), static_cast<unsigned>(address));
+    else
+        wsprintfW(className_.get(), L"%08x", static_cast<unsigned>(address));
 
     WNDCLASSW wc{};
     wc.style = CS_HREDRAW | CS_VREDRAW;
@@ -32,7 +36,7 @@ HWND BaseMsgWindow::Create(HINSTANCE instance) {
         Destroy();
         return nullptr;
     }
-    SetWindowLongW(window_, GWL_USERDATA, static_cast<LONG>(reinterpret_cast<LONG_PTR>(this)));
+    SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     if (!pump_.Start(kPumpPeriodMs)) {
         Destroy();
         return nullptr;
@@ -80,7 +84,7 @@ void BaseMsgWindow::Destroy() {
 }
 
 void BaseMsgWindow::ReleaseWindow() {
-    SetWindowLongW(window_, GWL_USERDATA, 0);
+    SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
     DWORD creator = GetWindowThreadProcessId(window_, nullptr);
     if (creator == 0) return;  // gone with the thread that created it
     if (creator == GetCurrentThreadId()) {
@@ -106,7 +110,7 @@ void BaseMsgWindow::DestroyHandedOver() {
 }
 
 LRESULT CALLBACK BaseMsgWindow::StaticWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    auto* self = reinterpret_cast<BaseMsgWindow*>(static_cast<LONG_PTR>(GetWindowLongW(hwnd, GWL_USERDATA)));
+    auto* self = reinterpret_cast<BaseMsgWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (!self) return DefWindowProcW(hwnd, msg, wParam, lParam);
     return self->WndProc(hwnd, msg, wParam, lParam);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 // The one format shared by the engine and the games' pad proxy: four virtual
 // pads and a heartbeat in a 164-byte named section, little-endian, every
@@ -51,6 +52,11 @@ static_assert(offsetof(PadMap, slots) == 0, "PadMap layout");
 static_assert(sizeof(PadSlot) * kPadCount == 160, "PadMap layout");
 static_assert(offsetof(PadMap, heartbeat) == 160, "PadMap layout");
 static_assert(sizeof(PadMap) == 164, "PadMap layout");
+// The 32-bit engine writes what 32-bit and 64-bit proxies read: these hold
+// in both builds, and the section stays free of pointers and padding.
+static_assert(alignof(PadSlot) == 4 && alignof(PadMap) == 4, "PadMap alignment");
+static_assert(std::is_trivially_copyable<PadMap>::value && std::is_standard_layout<PadMap>::value,
+              "PadMap is plain bytes");
 
 // Copies one slot out of the section field by field: another process writes
 // it at any time, so every field is loaded exactly once, as one aligned load.

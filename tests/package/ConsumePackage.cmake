@@ -10,7 +10,7 @@ endif()
 # What a host author needs is there; the test doubles only in the test kit's
 # folder (and the virtual controller's driver sources beside the sample
 # host's): a dinput8.dll beside the engine would replace the system's.
-foreach(f bin/OrvaneRun.dll bin/OrvanePad.dll bin/orvane_demo.exe include/orvane/OrvaneRun.h
+foreach(f bin/OrvaneRun.dll bin/OrvanePad.dll bin/x64/OrvanePad.dll bin/orvane_demo.exe include/orvane/OrvaneRun.h
           lib/libOrvaneRun.dll.a lib/libOrvanePad.dll.a lib/OrvaneRun.def lib/OrvanePad.def
           lib/cmake/Orvane/OrvaneConfig.cmake share/doc/Orvane/host-guide.md share/doc/Orvane/sample-profile.txt
           share/doc/Orvane/README.md share/Orvane/mingw-i686.cmake share/Orvane/sample-host/CMakeLists.txt

@@ -10,7 +10,8 @@
 #   or with ~/ or $, a place outside the package), a trailing slash
 #   meaning a folder; a backticked bare file name ending in .cpp, .h, .txt,
 #   .md, .sh, .exe, .dll or .cmake is a file somewhere in the package, except
-#   xinput1_3.dll (the system XInput DLL's name, which the pad DLL takes on
+#   the system XInput DLLs' names (xinput1_3.dll, xinput1_4.dll,
+#   xinput9_1_0.dll), which the pad DLL takes on
 #   in a game's folder);
 # - the header: a word with a slash that ends in one of those extensions is
 #   a path from the package's root;
@@ -45,7 +46,7 @@ while IFS= read -r word; do
   case $word in
     ./* | '~/'* | '$'* | *' '*) continue ;;
     */*) ;;
-    xinput1_3.dll) continue ;;
+    xinput1_3.dll | xinput1_4.dll | xinput9_1_0.dll) continue ;;
     *.cpp | *.h | *.txt | *.md | *.sh | *.exe | *.dll | *.cmake) ;;
     *) continue ;;
   esac

@@ -1,6 +1,7 @@
-// A game process with OrvanePad.dll in its folder as xinput1_3.dll and
-// xinput9_1_0.dll, Wine's XInput as the system library, and the engine's
-// pad section written by an OrvRunMap in this or in another process.
+// A game process with OrvanePad.dll in its folder as xinput1_3.dll,
+// xinput1_4.dll and xinput9_1_0.dll, Wine's XInput as the system library,
+// and the engine's pad section written by an OrvRunMap in this or in
+// another process. Built for both bitnesses.
 #include <windows.h>
 #include <tlhelp32.h>
 #include <xinput.h>
@@ -356,6 +357,25 @@ TEST_F(Game, TheOtherSystemNameForwardsToItsOwnSystemLibrary) {
     engine.WriteThumbs(2, 1000, 0, 0, 0);
     // Looked for again within 100 ms of the query that found no engine.
     EXPECT_TRUE(WaitFor([&] { return Query(pad, 2).Gamepad.sThumbLX == 32767; }));
+    engine.CloseMap();
+}
+
+TEST_F(Game, UnderTheNewestSystemNameItForwardsThereAndServesTheSection) {
+    GamePad pad(L"xinput1_4.dll");
+    ASSERT_TRUE(pad.module) << GetLastError();
+    wchar_t systemDir[MAX_PATH] = {};
+    GetSystemDirectoryW(systemDir, MAX_PATH);
+    HMODULE system = GetModuleHandleW((std::wstring(systemDir) + L"\\xinput1_4.dll").c_str());
+    ASSERT_NE(nullptr, system);
+    EXPECT_NE(pad.module, system);
+    OrvRunMap engine;
+    ASSERT_TRUE(engine.OpenForWriting());
+    Publish(engine);
+    EXPECT_TRUE(WaitFor([&] { return Query(pad, 0).Gamepad.wButtons == kPads[0].wButtons; }));
+    const XINPUT_STATE s = Query(pad, 3);
+    EXPECT_EQ(kPads[3].packet, s.dwPacketNumber);
+    EXPECT_EQ(kPads[3].sRY, s.Gamepad.sThumbRY);
+    EXPECT_EQ(kPads[3].bR, s.Gamepad.bRightTrigger);
     engine.CloseMap();
 }
 

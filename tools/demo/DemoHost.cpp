@@ -6,11 +6,14 @@
 // and finally the live values the host itself received in preview.
 //
 //   orvane_demo [--profile FILE] [--scenario FILE] [--live SECONDS]
+//   orvane_demo --install-pad GAME.exe | --remove-pad GAME.exe
 //
 // Without --profile the built-in sample profile (sample-profile.txt) is used;
 // without --scenario demo.txt beside the program is played on the virtual
 // controller. --live skips the virtual controller and the scenario and maps
-// the real controllers for that many seconds.
+// the real controllers for that many seconds. --install-pad and --remove-pad
+// place the pad proxy of the game's bitness in its folder, or take it away
+// (see PadInstall.h), and do nothing else.
 #include <windows.h>
 
 #include <algorithm>
@@ -23,6 +26,7 @@
 #include "DemoRecords.h"
 #include "EngineLibrary.h"
 #include "HostCallbacks.h"
+#include "PadInstall.h"
 #include "ProfileScript.h"
 #include "VJoyDriver.h"
 #include "VJoyScript.h"
@@ -230,9 +234,12 @@ int RunLive(Engine& engine, const Options& o, const ProfileSource& profile) {
 int wmain(int argc, wchar_t** argv) {
     startTick = GetTickCount();
     std::wstring folder = Folder();
+    if (argc == 3 && std::wstring(argv[1]) == L"--install-pad") return InstallPad(folder, argv[2]);
+    if (argc == 3 && std::wstring(argv[1]) == L"--remove-pad") return RemovePad(argv[2]);
     Options options;
     if (!ParseOptions(argc, argv, options)) {
-        wprintf(L"usage: orvane_demo [--profile FILE] [--scenario FILE] [--live SECONDS]\n");
+        wprintf(L"usage: orvane_demo [--profile FILE] [--scenario FILE] [--live SECONDS]\n"
+                L"       orvane_demo --install-pad GAME.exe | --remove-pad GAME.exe\n");
         return 2;
     }
     ProfileSource profile;

@@ -1,0 +1,62 @@
+# The pad proxy's tests, for each bitness from one source: the 32-bit build
+# includes them among its tests, the 64-bit build (ORVANE_PAD_ONLY) builds
+# only these, named with the suffix "_x64", under the 64-bit Wine prefix.
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(PAD_SUFFIX _x64)
+  set(PAD_LOCK orvane_pad_section64)
+  set(PAD_OBJDUMP x86_64-w64-mingw32-objdump)
+  set(PAD_FORMAT pei-x86-64)
+else()
+  set(PAD_SUFFIX "")
+  set(PAD_LOCK orvane_pad_section)
+  set(PAD_OBJDUMP i686-w64-mingw32-objdump)
+  set(PAD_FORMAT pei-i386)
+endif()
+
+orvane_test(test_pad_proxy${PAD_SUFFIX}
+  SOURCES pad_proxy/PadStateTest.cpp pad_proxy/PadProxyTest.cpp pad_proxy/PadProxyConcurrencyTest.cpp
+  LIBS orvane_padproxy)
+
+# The game side: OrvanePad.dll beside the game under the system XInput file
+# names (and one name no system library has), in a folder of its own so the
+# copies shadow nothing else.
+set(PAD_GAME_DIR ${ORVANE_OUTPUT_DIR}/padgame)
+set(PAD_GAME_DLLS)
+foreach(name xinput1_3 xinput1_4 xinput9_1_0 xinput_orvane_none)
+  add_custom_command(OUTPUT ${PAD_GAME_DIR}/${name}.dll
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PAD_GAME_DIR}
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:OrvanePad> ${PAD_GAME_DIR}/${name}.dll
+    DEPENDS OrvanePad $<TARGET_FILE:OrvanePad>)
+  list(APPEND PAD_GAME_DLLS ${PAD_GAME_DIR}/${name}.dll)
+endforeach()
+add_custom_target(pad_game_dlls ALL DEPENDS ${PAD_GAME_DLLS})
+orvane_test(test_pad_game${PAD_SUFFIX}
+  SOURCES pad_proxy/PadGameTest.cpp
+  LIBS orvane_padproxy orvane_padmap_writer)
+set_target_properties(test_pad_game${PAD_SUFFIX} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PAD_GAME_DIR})
+add_dependencies(test_pad_game${PAD_SUFFIX} pad_game_dlls)
+# Wine implements the XInput names itself: only this override makes the
+# game load the copies from its folder.
+set_tests_properties(test_pad_game${PAD_SUFFIX} PROPERTIES
+  WORKING_DIRECTORY ${PAD_GAME_DIR}
+  ENVIRONMENT "WINEPREFIX=${ORVANE_WINEPREFIX};WINEARCH=${ORVANE_WINEARCH};WINEDEBUG=-all;WINEDLLOVERRIDES=xinput1_3,xinput1_4,xinput9_1_0=n,b")
+set_tests_properties(test_pad_proxy${PAD_SUFFIX} test_pad_game${PAD_SUFFIX} PROPERTIES RESOURCE_LOCK ${PAD_LOCK})
+
+# Checked on the build machine, not under Wine.
+add_test(NAME test_pad_exports${PAD_SUFFIX}
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/pad_proxy/check_exports.sh $<TARGET_FILE:OrvanePad> ${PAD_OBJDUMP} ${PAD_FORMAT})
+
+# The 64-bit game of the end-to-end pad test, beside the proxy as its
+# xinput1_3.dll without debug sections, as the package ships it; the 32-bit
+# build adds the engine, the virtual controller and the test host.
+if(ORVANE_PAD_ONLY)
+  set(PAD_E2E_DIR ${ORVANE_OUTPUT_DIR}/e2e)
+  add_executable(game_probe ${PROJECT_SOURCE_DIR}/tools/target/GameProbe.cpp)
+  target_link_options(game_probe PRIVATE -municode)
+  set_target_properties(game_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PAD_E2E_DIR})
+  add_custom_command(OUTPUT ${PAD_E2E_DIR}/xinput1_3.dll
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PAD_E2E_DIR}
+    COMMAND ${CMAKE_OBJCOPY} --strip-debug $<TARGET_FILE:OrvanePad> ${PAD_E2E_DIR}/xinput1_3.dll
+    DEPENDS OrvanePad $<TARGET_FILE:OrvanePad>)
+  add_custom_target(pad_e2e_folder ALL DEPENDS ${PAD_E2E_DIR}/xinput1_3.dll game_probe)
+endif()

@@ -1,0 +1,123 @@
+#include "PadInstall.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "orvane/OrvaneRun.h"
+
+const wchar_t* const kPadFileNames[3] = {L"xinput1_3.dll", L"xinput1_4.dll", L"xinput9_1_0.dll"};
+
+namespace {
+std::wstring FolderOf(const std::wstring& path) {
+    size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? std::wstring(L".\\") : path.substr(0, slash + 1);
+}
+
+bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::wstring VersionString(const std::vector<BYTE>& info, const wchar_t* name) {
+    wchar_t* value = nullptr;
+    UINT length = 0;
+    std::wstring key = std::wstring(L"\\StringFileInfo\\040904b0\\") + name;
+    if (!VerQueryValueW(info.data(), key.c_str(), reinterpret_cast<void**>(&value), &length) || !value) return {};
+    return value;
+}
+
+bool HasOrvanePadVersion(const std::wstring& path) {
+    DWORD ignored = 0;
+    DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
+    if (size == 0) return false;
+    std::vector<BYTE> info(size);
+    if (!GetFileVersionInfoW(path.c_str(), 0, size, info.data())) return false;
+    return VersionString(info, L"CompanyName") == L"Orvane" && VersionString(info, L"InternalName") == L"OrvanePad";
+}
+
+// The game's bitness through the engine's own probe.
+bool JudgeGame(const std::wstring& hostFolder, const std::wstring& game, bool& isX64) {
+    HMODULE dll = LoadLibraryW((hostFolder + L"OrvaneRun.dll").c_str());
+    if (!dll) return false;
+    auto judge = reinterpret_cast<decltype(&API_JudgeX64Exe)>(
+        reinterpret_cast<void*>(GetProcAddress(dll, "API_JudgeX64Exe")));
+    ORV_BOOL x64 = 0;
+    bool ok = judge && judge(game.c_str(), &x64);
+    FreeLibrary(dll);
+    isX64 = x64 != 0;
+    return ok;
+}
+
+// The proxy of that bitness: beside the host as the package lays it out
+// (bin/OrvanePad.dll, bin/x64/OrvanePad.dll), or one folder up from the
+// build tree's host folder.
+std::wstring ProxyFor(const std::wstring& hostFolder, bool isX64) {
+    const std::wstring file = isX64 ? L"x64\\OrvanePad.dll" : L"OrvanePad.dll";
+    for (const std::wstring& folder : {hostFolder, hostFolder + L"..\\"}) {
+        if (IsOrvanePad(folder + file)) return folder + file;
+    }
+    return {};
+}
+}  // namespace
+
+
+bool IsOrvanePad(const std::wstring& path) {
+    if (!Exists(path)) return false;
+    // The version query maps the file through the loader, which may answer
+    // for a file named like a system DLL with that DLL (Wine does): a copy
+    // under a neutral name is asked instead.
+    wchar_t tempFolder[MAX_PATH] = {};
+    wchar_t probe[MAX_PATH] = {};
+    if (!GetTempPathW(MAX_PATH, tempFolder) || !GetTempFileNameW(tempFolder, L"opd", 0, probe)) return false;
+    bool pad = CopyFileW(path.c_str(), probe, FALSE) && HasOrvanePadVersion(probe);
+    DeleteFileW(probe);
+    return pad;
+}
+
+int InstallPad(const std::wstring& hostFolder, const std::wstring& game) {
+    bool isX64 = false;
+    if (!JudgeGame(hostFolder, game, isX64)) {
+        wprintf(L"%ls is not a Windows program (or OrvaneRun.dll is missing)\n", game.c_str());
+        return 1;
+    }
+    const std::wstring proxy = ProxyFor(hostFolder, isX64);
+    if (proxy.empty()) {
+        wprintf(L"no %ls OrvanePad.dll beside the host\n", isX64 ? L"64-bit" : L"32-bit");
+        return 1;
+    }
+    const std::wstring folder = FolderOf(game);
+    // All names are checked before anything is copied: a refusal changes nothing.
+    for (const wchar_t* name : kPadFileNames) {
+        const std::wstring target = folder + name;
+        if (Exists(target) && !IsOrvanePad(target)) {
+            wprintf(L"refused: %ls is not an OrvanePad; it stays as it is\n", target.c_str());
+            return 1;
+        }
+    }
+    for (const wchar_t* name : kPadFileNames) {
+        const std::wstring target = folder + name;
+        if (!CopyFileW(proxy.c_str(), target.c_str(), FALSE)) {
+            wprintf(L"cannot copy %ls to %ls (error %lu)\n", proxy.c_str(), target.c_str(), GetLastError());
+            return 1;
+        }
+        wprintf(L"installed %ls as %ls\n", proxy.c_str(), target.c_str());
+    }
+    return 0;
+}
+
+int RemovePad(const std::wstring& game) {
+    const std::wstring folder = FolderOf(game);
+    int result = 0;
+    for (const wchar_t* name : kPadFileNames) {
+        const std::wstring target = folder + name;
+        if (!Exists(target)) continue;
+        if (!IsOrvanePad(target)) {
+            wprintf(L"kept %ls: it is not an OrvanePad\n", target.c_str());
+            continue;
+        }
+        if (!DeleteFileW(target.c_str())) {
+            wprintf(L"cannot remove %ls (error %lu)\n", target.c_str(), GetLastError());
+            result = 1;
+            continue;
+        }
+        wprintf(L"removed %ls\n", target.c_str());
+    }
+    return result;
+}
