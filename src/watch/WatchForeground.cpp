@@ -41,7 +41,7 @@ DWORD WatchForeground::WaitForWake(HANDLE wake, DWORD timeoutMs) {
     const DWORD start = timeGetTime();
     for (;;) {
         const DWORD waited = ElapsedMs(timeGetTime(), start);
-        const DWORD left = waited >= timeoutMs ? 0 : timeoutMs - waited;
+        const DWORD left = timeoutMs == INFINITE ? INFINITE : waited >= timeoutMs ? 0 : timeoutMs - waited;
         const DWORD r = MsgWaitForMultipleObjectsEx(1, &wake, left, QS_ALLINPUT, 0);
         if (r != WAIT_OBJECT_0 + 1) return r;
         const uint32_t before = g_foregroundEvents;
