@@ -143,8 +143,11 @@ bool ElementTrigger::EvaluateOne(Pass& pass, BoundFunction& b) {
     return look.rerun;
 }
 
+// The steps are inline: they run for every function an event visits, and
+// as calls they cost the hot path more than the one routine they came from.
+
 // Press edge and cycle gating.
-bool ElementTrigger::PressEdge(const Pass& pass, Look& look, BoundFunction& b) {
+inline bool ElementTrigger::PressEdge(const Pass& pass, Look& look, BoundFunction& b) {
     if (!pass.isEvent || !pass.s.pressEdge) return true;
     const Function& f = look.f;
     // A latch whose output was taken away (the output gives up its actions
@@ -184,7 +187,7 @@ bool ElementTrigger::PressEdge(const Pass& pass, Look& look, BoundFunction& b) {
     return true;
 }
 // Delay: the function waits for it to pass, or ends with a release inside it.
-bool ElementTrigger::Delay(const Pass& pass, BoundFunction& b) {
+inline bool ElementTrigger::Delay(const Pass& pass, BoundFunction& b) {
     if (!b.delayPending) return true;
     if (b.delayElapsed > b.function->delayMs) {
         b.delayPending = 0;
@@ -203,7 +206,7 @@ bool ElementTrigger::Delay(const Pass& pass, BoundFunction& b) {
 }
 
 // First look after triggering, or a re-press.
-bool ElementTrigger::FirstLook(Pass& pass, Look& look, BoundFunction& b) {
+inline bool ElementTrigger::FirstLook(Pass& pass, Look& look, BoundFunction& b) {
     const Function& f = look.f;
     PadState& s = pass.s;
     if (!b.started) {
@@ -250,7 +253,7 @@ bool ElementTrigger::FirstLook(Pass& pass, Look& look, BoundFunction& b) {
 }
 
 // The seven conditions.
-void ElementTrigger::Conditions(const Pass& pass, Look& look, const BoundFunction& b) {
+inline void ElementTrigger::Conditions(const Pass& pass, Look& look, const BoundFunction& b) {
     const Flags& fl = look.fl;
     const Page& page = look.page;
     const int32_t v = std::abs(pass.s.value);
@@ -271,7 +274,7 @@ void ElementTrigger::Conditions(const Pass& pass, Look& look, const BoundFunctio
 }
 
 // The release edge of an event.
-bool ElementTrigger::OnReleaseEdge(Pass& pass, Look& look, BoundFunction& b) {
+inline bool ElementTrigger::OnReleaseEdge(Pass& pass, Look& look, BoundFunction& b) {
     const Flags& fl = look.fl;
     PadState& s = pass.s;
     if (pass.forced) {
@@ -343,7 +346,7 @@ bool ElementTrigger::OnReleaseEdge(Pass& pass, Look& look, BoundFunction& b) {
 }
 
 // No release edge: a press, an update, a modifier change or a tick.
-bool ElementTrigger::WithoutRelease(const Pass& pass, Look& look, BoundFunction& b) {
+inline bool ElementTrigger::WithoutRelease(const Pass& pass, Look& look, BoundFunction& b) {
     const Flags& fl = look.fl;
     PadState& s = pass.s;
     if (look.justStarted || b.latched) {
@@ -380,7 +383,7 @@ bool ElementTrigger::WithoutRelease(const Pass& pass, Look& look, BoundFunction&
 }
 
 // Output: the decided step starts, stops or refreshes what the function sends.
-void ElementTrigger::Output(const Pass& pass, const Look& look, BoundFunction& b) {
+inline void ElementTrigger::Output(const Pass& pass, const Look& look, BoundFunction& b) {
     const Function& f = look.f;
     const PadState& s = pass.s;
     const uint32_t kind = f.fields.kind;
