@@ -21,6 +21,12 @@ class RunProfile;
 // element while an operation of its own is still on the stack (a page switch,
 // element press or modifier change that comes back round) is deferred by the
 // engine and delivered as soon as this element is free again.
+//
+// Elements have no lock of their own, by choice: with one lock per element a
+// tick and an event could each hold an element the other's cross-element
+// call needs. Running ticks under the engine lock as well rules that out,
+// and the busy flag takes over the one thing an element lock still did here,
+// keeping a call that comes back round from entering an operation halfway.
 class ElementTrigger {
 public:
     static constexpr int kGroups = 5;  // joystick IDs -1..3
@@ -34,7 +40,7 @@ public:
     bool Bind(int page, Page* pageRecord, Function* f);
     void AddDependent(int page, ElementTrigger* e);
     void Clear();
-    void Relayout(int page);              // LayoutCycles under the element lock
+    void Relayout(int page);              // LayoutCycles inside the element's busy scope
     void ReleaseAllGroups();              // ForceRelease of every group, dependents emptied
     // Shared group on `start`; pad k (0..3) on a page of its own when
     // padPage[k] >= 0.
@@ -84,6 +90,7 @@ public:
 private:
     class Scope;  // marks the element busy for one operation
     struct Pass;  // one run of Evaluate
+    struct Look;  // one function's visit within a Pass
 
     // Each pad state runs its own copy of a page's functions: two groups on
     // one page neither share timers nor end each other's output.
@@ -108,6 +115,15 @@ private:
     void LayoutCycles(int page);
     void Evaluate(int32_t joyId, bool isEvent, bool forced);
     bool EvaluateOne(Pass& pass, BoundFunction& b);
+    // The steps of EvaluateOne, in their order; each but Conditions and
+    // Output returns whether the visit goes on.
+    bool PressEdge(const Pass& pass, Look& look, BoundFunction& b);
+    static bool Delay(const Pass& pass, BoundFunction& b);
+    bool FirstLook(Pass& pass, Look& look, BoundFunction& b);
+    static void Conditions(const Pass& pass, Look& look, const BoundFunction& b);
+    bool OnReleaseEdge(Pass& pass, Look& look, BoundFunction& b);
+    static bool WithoutRelease(const Pass& pass, Look& look, BoundFunction& b);
+    void Output(const Pass& pass, const Look& look, BoundFunction& b);
     bool RunSpecial(int32_t joyId, const Function& f, BoundFunction& b, int& oldStep, int& newStep);
     void SendKeys(const Function& f, BoundFunction& b, int step, int32_t v);
     void SendMouse(const Function& f, BoundFunction& b, int step, int32_t v);

@@ -156,25 +156,23 @@ void BaseJoyInput::PollDevices() {
     }
 }
 
-void BaseJoyInput::PollJoystick(JoyDevice& joy, uint32_t now, uint32_t elapsed) {
-    PendingEvents e{};
-    e.joyId = joy.joyId;
+namespace {
+
+// Logical axes: a second dead-zone stage for the six stick axes.
+void LogicalAxes(JoyDevice& joy, const InputParams& params) {
     const int32_t* in = joy.inputValues;
     const int32_t* map = joy.sourceMap;
-
-    // Logical axes: a second dead-zone stage for the six stick axes.
     const int32_t deadZones[6] = {params.stickDeadZone,      params.stickDeadZone,      params.zDeadZone,
                                   params.rightStickDeadZone, params.rightStickDeadZone, params.zDeadZone};
     for (int k = 0; k < slot::kAxisCount; ++k) {
         int32_t raw = in[map[2 * k]] - in[map[2 * k + 1]];
         joy.axes[k] = k < 6 ? Normalise(raw, kLogicalFullScale, deadZones[k], params.axisSaturation) : raw;
     }
-    int32_t x = joy.axes[0], y = joy.axes[1], rx = joy.axes[3], ry = joy.axes[4];
-    Rotate(&joy.rotation[0], x, y);
-    Rotate(&joy.rotation[2], rx, ry);
+}
 
-    // Windowed averages; a deflected axis is reported again every 125 to
-    // 250 ms even when it does not move.
+// Windowed averages; a deflected axis is reported again every 125 to 250 ms
+// even when it does not move.
+void Averages(JoyDevice& joy, uint32_t elapsed, PendingEvents& e) {
     for (int k = 0; k < slot::kAxisCount; ++k) {
         bool changed = false;
         if (elapsed > 0) {
@@ -184,7 +182,7 @@ void BaseJoyInput::PollJoystick(JoyDevice& joy, uint32_t now, uint32_t elapsed) 
             uint32_t window = std::min<uint32_t>(uint32_t(joy.axisWindow[k]) + elapsed, 0xFFFFu);
             joy.axisWindow[k] = static_cast<uint16_t>(window);
             joy.axisAvg[k] = static_cast<int32_t>(int64_t(joy.axisSum[k]) * 100 / window);
-            if (window > kRepeatMs) {
+            if (window > BaseJoyInput::kRepeatMs) {
                 changed = joy.axisSum[k] != 0;
                 joy.axisSum[k] /= 2;
                 joy.axisWindow[k] = static_cast<uint16_t>(window / 2);
@@ -194,29 +192,33 @@ void BaseJoyInput::PollJoystick(JoyDevice& joy, uint32_t now, uint32_t elapsed) 
         joy.axisPrev[k] = joy.axes[k];
         if (changed) (k < 6 ? e.axes : e.sliders) = true;
     }
+}
 
-    // Stick pairs read input slots directly, bypassing the logical stage.
-    if (e.axes) {
-        for (int i = 0; i < 2; ++i) {
-            int32_t sx = joy.pairSources[i], sy = joy.pairSources[2 + i];
-            int32_t px = joy.Input(sx) - joy.Input(sx + 1);
-            int32_t py = joy.Input(sy) - joy.Input(sy + 1);
-            Rotate(&joy.rotation[2 * i], px, py);
-            joy.pairs[2 * i] = px;
-            joy.pairs[2 * i + 1] = py;
-            if (px == joy.pairPrev[2 * i] && py == joy.pairPrev[2 * i + 1]) continue;
-            e.pair = true;
-            LimitLength(px, py);
-            joy.pairLength[i] = VectorLength(px, py);
-            joy.pairAngle[i] = VectorAngle(px, py);
-            // Two polls in one millisecond: no time passed, the speed stays.
-            if (elapsed > 0)
-                joy.pairSpeed[i] = VectorSpeed(px, py, joy.pairPrev[2 * i], joy.pairPrev[2 * i + 1], elapsed);
-            joy.pairPrev[2 * i] = px;
-            joy.pairPrev[2 * i + 1] = py;
-        }
+// Stick pairs read input slots directly, bypassing the logical stage.
+void Pairs(JoyDevice& joy, uint32_t elapsed, PendingEvents& e) {
+    for (int i = 0; i < 2; ++i) {
+        int32_t sx = joy.pairSources[i], sy = joy.pairSources[2 + i];
+        int32_t px = joy.Input(sx) - joy.Input(sx + 1);
+        int32_t py = joy.Input(sy) - joy.Input(sy + 1);
+        Rotate(&joy.rotation[2 * i], px, py);
+        joy.pairs[2 * i] = px;
+        joy.pairs[2 * i + 1] = py;
+        if (px == joy.pairPrev[2 * i] && py == joy.pairPrev[2 * i + 1]) continue;
+        e.pair = true;
+        LimitLength(px, py);
+        joy.pairLength[i] = VectorLength(px, py);
+        joy.pairAngle[i] = VectorAngle(px, py);
+        // Two polls in one millisecond: no time passed, the speed stays.
+        if (elapsed > 0)
+            joy.pairSpeed[i] = VectorSpeed(px, py, joy.pairPrev[2 * i], joy.pairPrev[2 * i + 1], elapsed);
+        joy.pairPrev[2 * i] = px;
+        joy.pairPrev[2 * i + 1] = py;
     }
+}
 
+void Hats(JoyDevice& joy, uint32_t now, PendingEvents& e) {
+    const int32_t* in = joy.inputValues;
+    const int32_t* map = joy.sourceMap;
     for (int h = 0; h < slot::kHatCount; ++h) {
         uint8_t dirs = 0;
         int32_t v = 0;
@@ -227,7 +229,7 @@ void BaseJoyInput::PollJoystick(JoyDevice& joy, uint32_t now, uint32_t elapsed) 
         }
         bool tick = false;
         if (v != 0) {
-            tick = joy.hatValues[h] == 0 || ElapsedMs(now, joy.hatTimes[h]) > kRepeatMs ||
+            tick = joy.hatValues[h] == 0 || ElapsedMs(now, joy.hatTimes[h]) > BaseJoyInput::kRepeatMs ||
                    (joy.hatPrev[h] != kFull && v == kFull);
             if (tick) joy.hatTimes[h] = now;
         }
@@ -236,7 +238,11 @@ void BaseJoyInput::PollJoystick(JoyDevice& joy, uint32_t now, uint32_t elapsed) 
         joy.hatDirs[h] = dirs;
         joy.hatPrev[h] = v;
     }
+}
 
+void Buttons(JoyDevice& joy, uint32_t now, PendingEvents& e) {
+    const int32_t* in = joy.inputValues;
+    const int32_t* map = joy.sourceMap;
     uint32_t mask = 0;
     bool buttonTick = false;
     for (int j = 0; j < slot::kButtonCount; ++j) {
@@ -251,7 +257,7 @@ void BaseJoyInput::PollJoystick(JoyDevice& joy, uint32_t now, uint32_t elapsed) 
                 tick = true;
             } else {
                 joy.buttonState[j] = 3;
-                tick = ElapsedMs(now, joy.buttonTime[j]) > kRepeatMs || (p != kFull && v == kFull);
+                tick = ElapsedMs(now, joy.buttonTime[j]) > BaseJoyInput::kRepeatMs || (p != kFull && v == kFull);
             }
             if (tick) {
                 joy.buttonTime[j] = now;
@@ -268,12 +274,15 @@ void BaseJoyInput::PollJoystick(JoyDevice& joy, uint32_t now, uint32_t elapsed) 
     }
     e.buttons = mask != joy.buttonMask || buttonTick;
     joy.buttonMask = mask;
+}
 
-    if (!(e.axes || e.pair || e.sliders || e.hats || e.buttons)) return;
-
-    // Copy what the events carry while the record is still under the lock.
+// Copies what the events carry while the record is still under the lock.
+void CopyEventValues(const JoyDevice& joy, const InputParams& params, PendingEvents& e) {
     const int64_t s = int64_t(params.multiplier) * joy.scale;
     if (e.axes) {
+        int32_t x = joy.axes[0], y = joy.axes[1], rx = joy.axes[3], ry = joy.axes[4];
+        Rotate(&joy.rotation[0], x, y);
+        Rotate(&joy.rotation[2], rx, ry);
         LimitLength(x, y);
         LimitLength(rx, ry);
         const int32_t values[6] = {x, y, joy.axes[2], rx, ry, joy.axes[5]};
@@ -304,20 +313,40 @@ void BaseJoyInput::PollJoystick(JoyDevice& joy, uint32_t now, uint32_t elapsed) 
         e.hatValues[h] = joy.hatValues[h];
     }
     e.buttonMask = joy.buttonMask;
+}
+
+// The button states and values are read from the record itself: it stays
+// in place while the events run (see PollJoystick).
+void RaiseEvents(BaseJoyInput& input, const PendingEvents& e, const JoyDevice& joy) {
+    if (e.axes)
+        input.OnXYZRot(0, e.joyId, e.xyz[0], e.xyz[1], e.xyz[2], e.xyz[3], e.xyz[4], e.xyz[5], e.xyzAvg[0],
+                       e.xyzAvg[1], e.xyzAvg[2], e.xyzAvg[3], e.xyzAvg[4], e.xyzAvg[5]);
+    if (e.pair)
+        input.OnPair(0, e.joyId, e.pair4[0], e.pair4[1], e.pair4[2], e.pair4[3], e.pairAngle[0], e.pairSpeed[0],
+                     e.pairLength[0], e.pairAngle[1], e.pairSpeed[1], e.pairLength[1]);
+    if (e.sliders) input.OnSliderTrigger(0, e.joyId, e.sliders2[0], e.sliders2[1], e.sliderAvg[0], e.sliderAvg[1]);
+    if (e.hats)
+        input.OnPov(0, e.joyId, e.hatDirs[0], e.hatDirs[1], e.hatDirs[2], e.hatDirs[3], e.hatValues[0],
+                    e.hatValues[1], e.hatValues[2], e.hatValues[3]);
+    if (e.buttons) input.OnButton(0, e.joyId, e.buttonMask, joy.buttonState, joy.buttonValue);
+}
+
+}  // namespace
+
+void BaseJoyInput::PollJoystick(JoyDevice& joy, uint32_t now, uint32_t elapsed) {
+    PendingEvents e{};
+    e.joyId = joy.joyId;
+    LogicalAxes(joy, params);
+    Averages(joy, elapsed, e);
+    if (e.axes) Pairs(joy, elapsed, e);
+    Hats(joy, now, e);
+    Buttons(joy, now, e);
+    if (!(e.axes || e.pair || e.sliders || e.hats || e.buttons)) return;
+    CopyEventValues(joy, params, e);
 
     // The handlers may call the settings operations, which take the lock.
     // The record itself stays in place: only Stop rebuilds the lists, and
     // Stop waits for this thread first.
     UnlockGuard unlocked(lock);
-    if (e.axes)
-        OnXYZRot(0, e.joyId, e.xyz[0], e.xyz[1], e.xyz[2], e.xyz[3], e.xyz[4], e.xyz[5], e.xyzAvg[0], e.xyzAvg[1],
-                 e.xyzAvg[2], e.xyzAvg[3], e.xyzAvg[4], e.xyzAvg[5]);
-    if (e.pair)
-        OnPair(0, e.joyId, e.pair4[0], e.pair4[1], e.pair4[2], e.pair4[3], e.pairAngle[0], e.pairSpeed[0],
-               e.pairLength[0], e.pairAngle[1], e.pairSpeed[1], e.pairLength[1]);
-    if (e.sliders) OnSliderTrigger(0, e.joyId, e.sliders2[0], e.sliders2[1], e.sliderAvg[0], e.sliderAvg[1]);
-    if (e.hats)
-        OnPov(0, e.joyId, e.hatDirs[0], e.hatDirs[1], e.hatDirs[2], e.hatDirs[3], e.hatValues[0], e.hatValues[1],
-              e.hatValues[2], e.hatValues[3]);
-    if (e.buttons) OnButton(0, e.joyId, e.buttonMask, joy.buttonState, joy.buttonValue);
+    RaiseEvents(*this, e, joy);
 }

@@ -40,6 +40,9 @@ bool LoadSystemXInput(HMODULE ownModule, SystemXInput& system) {
             FreeLibrary(loaded);
             return false;
         }
+        // Kept until the process ends, never freed at detach: that would
+        // unload a library from inside the loader lock for no gain, and a
+        // proxy loaded again only adds a reference to the one still mapped.
         system.module = loaded;
     }
     HMODULE m = system.module;

@@ -13,6 +13,8 @@
 #include "config/ProfileOps.h"
 #include "config/SoundApi.h"
 #include "frame/OrvMain.h"
+#include "support/ScopedSeam.h"
+#include "support/WaitFor.h"
 
 using namespace configops;
 
@@ -45,8 +47,7 @@ std::wstring TempFile(const std::wstring& name, const char* content) {
 }  // namespace
 
 TEST(ConfigConcurrency, EditsSwitchesAndPlaybackInterleave) {
-    SoundApi saved = Sound();
-    Sound().playSound = &CountPlay;
+    ScopedSeam sound(Sound().playSound, &CountPlay);
     const std::wstring a = TempFile(L"a.wav", "AAAA"), b = TempFile(L"b.wav", "BBBBBBBB");
     {
         OrvMain main;
@@ -77,9 +78,7 @@ TEST(ConfigConcurrency, EditsSwitchesAndPlaybackInterleave) {
             for (int i = 0; i < kRounds * 8; ++i) main.PlayProfileSound(2 + i % 5);
             ++finished;
         });
-        const DWORD start = GetTickCount();
-        while (finished < 3 && GetTickCount() - start < 60000) Sleep(5);
-        if (finished < 3) {
+        if (!WaitFor([&] { return finished == 3; }, 60000)) {
             ADD_FAILURE() << "operations did not finish: a lock is held for good";
             TerminateProcess(GetCurrentProcess(), 3);  // the threads cannot be joined
         }
@@ -93,7 +92,6 @@ TEST(ConfigConcurrency, EditsSwitchesAndPlaybackInterleave) {
         EXPECT_EQ(main.config.FindProfile(L"B")->pages.size(), 1u);  // the edited page is gone
         main.End();
     }
-    Sound() = saved;
     DeleteFileW(a.c_str());
     DeleteFileW(b.c_str());
 }

@@ -11,6 +11,7 @@
 #include "config/ProfileSounds.h"
 #include "config/SoundApi.h"
 #include "frame/OrvMain.h"
+#include "support/ScopedSeam.h"
 
 using namespace configops;
 
@@ -51,8 +52,6 @@ std::string Image(const OrvMain& main, int i) {
 class ProfileSounds : public testing::Test {
 protected:
     void SetUp() override {
-        saved = Sound();
-        Sound().playSound = &RecordPlay;
         g_played.clear();
         dir = TempDir() + L"orvane_sounds_" + std::to_wstring(GetCurrentProcessId()) + L"\\";
         CreateDirectoryW(dir.c_str(), nullptr);
@@ -63,7 +62,6 @@ protected:
     }
     void TearDown() override {
         main.End();
-        Sound() = saved;
         for (const auto& p : paths) DeleteFileW(p.c_str());
         DeleteFileW((dir + L"empty.wav").c_str());
         RemoveDirectoryW(dir.c_str());
@@ -71,7 +69,7 @@ protected:
     ProfileSettings Settings(const std::wstring& p0) const {
         return ProfileSettings{L"main", {1, 2, 3, 4, 5, 6, 7}, {p0, paths[1], paths[2], paths[3]}};
     }
-    SoundApi saved{};
+    ScopedSeam<decltype(SoundApi::playSound)> sound{Sound().playSound, &RecordPlay};
     OrvMain main;
     std::wstring dir;
     std::wstring paths[4];

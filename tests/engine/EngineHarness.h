@@ -17,50 +17,60 @@
 #include "config/Records.h"
 #include "engine/EngineHost.h"
 #include "engine/RunProfile.h"
+#include "orvane/OrvaneRun.h"
 
 namespace harness {
 
 // ---- Words ------------------------------------------------------------------
 
-// An action word, field by field.
+// An action word, field by field, each field replaced as a whole. A field's
+// mask is its macro at all ones.
 struct Act {
     uint32_t word = 0;
-    Act& Set(uint32_t value, int shift, uint32_t mask) {
-        word = (word & ~(mask << shift)) | ((value & mask) << shift);
+    Act& Set(uint32_t field, uint32_t mask) {
+        word = (word & ~mask) | (field & mask);
         return *this;
     }
-    static Act Keys() { return Act().Set(KindKeys, 0, 0xFF); }
-    static Act Mouse() { return Act().Set(KindMouse, 0, 0xFF); }
-    Act& Mode(uint32_t m) { return Set(m, 8, 0xF); }
-    Act& Hold(uint32_t sel) { return Set(sel, 12, 3); }
-    Act& Threshold(uint32_t sel) { return Set(sel, 14, 3); }
-    Act& Modifier(uint32_t sel) { return Set(sel, 16, 3); }
-    Act& Cycle(uint32_t sel) { return Set(sel, 18, 3); }
-    Act& Special(uint32_t kind, uint32_t onStep) { return Set(onStep, 20, 3).Set(kind, 22, 3); }
-    Act& StepSound() { return Set(1, 24, 1); }
-    Act& SpecialSound() { return Set(1, 25, 1); }
-    Act& Acceleration(uint32_t a) { return Set(a - 1, 26, 3); }
+    // A first/second select (bit 0 the first parameter, bit 1 the second)
+    // in the flags of one condition.
+    Act& Select(uint32_t sel, uint32_t first, uint32_t second) {
+        return Set(((sel & 1) ? first : 0) | ((sel & 2) ? second : 0), first | second);
+    }
+    static Act Keys() { return Act().Set(ORV_ACTION_KIND(ORV_KIND_KEYS), ORV_ACTION_KIND(0xFF)); }
+    static Act Mouse() { return Act().Set(ORV_ACTION_KIND(ORV_KIND_MOUSE), ORV_ACTION_KIND(0xFF)); }
+    Act& Mode(uint32_t m) { return Set(ORV_ACTION_MODE(m), ORV_ACTION_MODE(0xF)); }
+    Act& Hold(uint32_t sel) { return Select(sel, ORV_ACTION_HOLD1, ORV_ACTION_HOLD2); }
+    Act& Threshold(uint32_t sel) { return Select(sel, ORV_ACTION_THRESHOLD1, ORV_ACTION_THRESHOLD2); }
+    Act& Modifier(uint32_t sel) { return Select(sel, ORV_ACTION_MODIFIER1, ORV_ACTION_MODIFIER2); }
+    Act& Cycle(uint32_t sel) { return Select(sel, ORV_ACTION_CYCLE_STEP1, ORV_ACTION_CYCLE_STEP2); }
+    Act& Special(uint32_t kind, uint32_t onStep) {
+        return Set(ORV_ACTION_SPECIAL_STEP(onStep), ORV_ACTION_SPECIAL_STEP(3))
+            .Set(ORV_ACTION_SPECIAL(kind), ORV_ACTION_SPECIAL(3));
+    }
+    Act& StepSound() { return Set(ORV_ACTION_STEP_SOUND, ORV_ACTION_STEP_SOUND); }
+    Act& SpecialSound() { return Set(ORV_ACTION_SPECIAL_SOUND, ORV_ACTION_SPECIAL_SOUND); }
+    // Curves 1..4; curve 4 sets every bit of the field.
+    Act& Acceleration(uint32_t a) { return Set(ORV_ACTION_ACCELERATION(a), ORV_ACTION_ACCELERATION(4)); }
 };
 
 // A link word: modifier buttons 1 and 2, target button, target page.
 inline uint32_t Links(uint32_t mod1, uint32_t mod2 = 0, uint32_t target = 0, uint32_t page = 0) {
-    return mod1 | (mod2 << 8) | (target << 16) | (page << 24);
+    return ORV_LINK_WORD(mod1, mod2, target, page);
 }
 
 // A key set of up to four virtual keys.
 inline uint32_t KeysOf(const char* keys) {
-    uint32_t w = 0;
-    for (int i = 0; i < 4 && keys[i]; ++i) w |= static_cast<uint32_t>(static_cast<uint8_t>(keys[i])) << (8 * i);
-    return w;
+    uint8_t vk[4] = {};
+    for (int i = 0; i < 4 && keys[i]; ++i) vk[i] = static_cast<uint8_t>(keys[i]);
+    return ORV_KEYS(vk[0], vk[1], vk[2], vk[3]);
 }
 
 // A pair word: mode number, span and diagonal in whole degrees.
 inline uint32_t PairWord(uint32_t modeNumber, int32_t spanDegrees, int32_t diagonalDegrees) {
-    return (static_cast<uint32_t>(spanDegrees) & 0xFF) | ((static_cast<uint32_t>(diagonalDegrees) & 0xFF) << 8) |
-           (modeNumber << 24);
+    return ORV_PAIR_WORD(spanDegrees, diagonalDegrees, modeNumber);
 }
 
-constexpr uint32_t Button(uint32_t n) { return n * 0x10000u; }
+constexpr uint32_t Button(uint32_t n) { return ORV_BUTTON(n); }
 
 // ---- Profiles ---------------------------------------------------------------
 

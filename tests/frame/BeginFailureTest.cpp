@@ -19,6 +19,7 @@
 #include "input/FakeInput.h"
 #include "padmap/PadMap.h"
 #include "support/HelperThread.h"
+#include "support/ScopedSeam.h"
 #include "support/WaitFor.h"
 #include "support/ProcessCounts.h"
 
@@ -66,7 +67,6 @@ class BeginFailure : public testing::Test {
 protected:
     void SetUp() override {
         TakeStatuses();
-        Callbacks().status = &RecordStatus;
         stick = &world.AddController(L"Stick", 0x00110022);
         engine = MakeZeroFilled<OrvMain>(world.System());
         engine->engineSink = &sink;
@@ -83,7 +83,6 @@ protected:
     }
     void TearDown() override {
         engine.reset();
-        Callbacks().status = nullptr;
     }
 
     // Back to what the process had before the failed start.
@@ -110,6 +109,7 @@ protected:
         ExpectNothingLeft();
     }
 
+    ScopedSeam<decltype(CallbackRegistry::status)> status{Callbacks().status, &RecordStatus};
     FakeWorld world;
     FakeController* stick = nullptr;
     ButtonSink sink;

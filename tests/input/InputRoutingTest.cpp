@@ -15,6 +15,7 @@
 
 #include "FakeInput.h"
 #include "support/HostWindow.h"
+#include "support/ScopedSeam.h"
 #include "support/WaitFor.h"
 #include "frame/Callbacks.h"
 #include "frame/OrvMain.h"
@@ -134,17 +135,6 @@ protected:
     }
     void TearDown() override {
         engine.reset();
-        CallbackRegistry& cb = Callbacks();
-        cb.xyzRot = nullptr;
-        cb.pair = nullptr;
-        cb.sliderTrigger = nullptr;
-        cb.pov = nullptr;
-        cb.button = nullptr;
-        cb.status = nullptr;
-        cb.deviceChange = nullptr;
-        cb.report = nullptr;
-        cb.profilePage = nullptr;
-        cb.launch = nullptr;
         g_host = nullptr;
     }
     void EnableReports() {
@@ -163,6 +153,7 @@ protected:
         engine->report.Deliver();
     }
 
+    ScopedCallbacks callbacks;  // outlives the engine
     FakeWorld world;
     HostLog host;
     ZeroFilledPtr<OrvMain> engine;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "frame/OrvMain.h"
+#include "support/WaitFor.h"
 
 namespace {
 TEST(OrvMainOutput, BeginStartsAndEndStopsTheOutput) {
@@ -31,11 +32,7 @@ TEST(OrvMainOutput, EndLeavesNothingHeldOrQueued) {
     ASSERT_TRUE(engine.keyMse.PlayKeys(&owners[0], keys, false, true, false, -1, 0, 40));
     ASSERT_TRUE(engine.keyMse.PlayMouse(&owners[1], 0, 0, buttons, -1, -1, 0, 0, false, false,
                                         false, -1, false, false, 0, 100));
-    bool held = false;
-    for (DWORD start = GetTickCount(); !held && GetTickCount() - start < 10000; Sleep(2)) {
-        held = engine.keyMse.ButtonHold(1) == 1;
-    }
-    ASSERT_TRUE(held);
+    ASSERT_TRUE(WaitFor([&] { return engine.keyMse.ButtonHold(1) == 1; }));
     EXPECT_TRUE(engine.End());
     EXPECT_EQ(engine.keyMse.QueuedActions(), 0u);
     EXPECT_EQ(engine.keyMse.KeyHold(VK_SHIFT), 0);

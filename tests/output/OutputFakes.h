@@ -3,8 +3,6 @@
 #include <mmsystem.h>
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -14,6 +12,7 @@
 
 #include "output/OutputReportTarget.h"
 #include "output/OutputSystem.h"
+#include "support/WaitFor.h"
 
 // Stands in for the clock and the input injection: records every SendInput
 // call with its INPUTs, answers the cursor and screen queries as configured.
@@ -40,7 +39,6 @@ public:
         std::lock_guard<std::mutex> guard(mutex);
         if (size != static_cast<int>(sizeof(INPUT))) badSize = true;
         calls.emplace_back(inputs, inputs + count);
-        changed.notify_all();
         return count;
     }
     BOOL CursorPos(POINT* point) override {
@@ -77,8 +75,10 @@ public:
     // Waits (seconds, not a fixed sleep) until the recorded calls satisfy done.
     bool WaitFor(const std::function<bool(const std::vector<std::vector<INPUT>>&)>& done,
                  int seconds = 10) {
-        std::unique_lock<std::mutex> guard(mutex);
-        return changed.wait_for(guard, std::chrono::seconds(seconds), [&] { return done(calls); });
+        return ::WaitFor([&] {
+            std::lock_guard<std::mutex> guard(mutex);
+            return done(calls);
+        }, static_cast<DWORD>(seconds) * 1000);
     }
 
     bool badSize = false;
@@ -86,7 +86,6 @@ public:
 
 private:
     std::mutex mutex;
-    std::condition_variable changed;
     std::vector<std::vector<INPUT>> calls;
 };
 

@@ -94,13 +94,11 @@ TEST_F(OutputThreads, StopDuringALoaderDetachReleasesOnTheStoppingThread) {
 TEST_F(OutputThreads, ReporterDeliversPreviewedOutputAndInjectsNothing) {
     const uint8_t key[4] = {'P', 0, 0, 0};
     ASSERT_TRUE(out.PlayKeys(&owners[0], key, false, false, false, -1, 0, 100));
-    bool seen = false;
-    for (DWORD start = GetTickCount(); !seen && GetTickCount() - start < 10000; Sleep(5)) {
-        for (const ReportRecord& r : target.Reports()) {
-            if (r.keys == std::vector<uint8_t>{'P'}) seen = true;
-        }
-    }
-    EXPECT_TRUE(seen);
+    EXPECT_TRUE(WaitFor([&] {
+        for (const ReportRecord& r : target.Reports())
+            if (r.keys == std::vector<uint8_t>{'P'}) return true;
+        return false;
+    }));
     EXPECT_EQ(sys.CallCount(), 0u);
 }
 

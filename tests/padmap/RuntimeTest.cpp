@@ -11,6 +11,7 @@
 #include "frame/OrvMain.h"
 #include "padmap/OrvRunMap.h"
 #include "ScriptedSection.h"
+#include "support/ScopedSeam.h"
 #include "support/WaitFor.h"
 
 namespace {
@@ -24,9 +25,8 @@ class Runtime : public testing::Test {
 protected:
     void SetUp() override {
         g_status.clear();
-        Callbacks().status = &RecordStatus;
     }
-    void TearDown() override { Callbacks().status = nullptr; }
+    ScopedSeam<decltype(CallbackRegistry::status)> status{Callbacks().status, &RecordStatus};
 
     // A game's view, opened while the engine runs.
     static bool Attach(OrvRunMap& reader) { return reader.OpenMap(); }

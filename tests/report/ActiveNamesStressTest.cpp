@@ -16,6 +16,7 @@
 #include "config/ProfileOps.h"
 #include "frame/Callbacks.h"
 #include "frame/OrvMain.h"
+#include "support/ScopedSeam.h"
 #include "support/Watchdog.h"
 
 using namespace configops;
@@ -99,8 +100,8 @@ void EditOnce(OrvMain& engine, int round) {
 }
 
 TEST(ActiveNames, PreviewReportsStayWholeWhileTheHostEditsClearsAndEnds) {
-    Callbacks().action = &OnAction;
-    Callbacks().launch = &OnLaunch;
+    ScopedSeam action(Callbacks().action, &OnAction);
+    ScopedSeam launch(Callbacks().launch, &OnLaunch);
     OrvMain engine;
     ASSERT_TRUE(engine.Begin());
     engine.watch.Stop(1000);
@@ -127,8 +128,6 @@ TEST(ActiveNames, PreviewReportsStayWholeWhileTheHostEditsClearsAndEnds) {
         EXPECT_GT(rounds, 10);
     }
     EXPECT_TRUE(engine.End());
-    Callbacks().action = nullptr;
-    Callbacks().launch = nullptr;
     std::lock_guard<std::mutex> lock(g_mutex);
     for (const std::wstring& s : g_strange) ADD_FAILURE() << "a report named " << testing::PrintToString(s);
     // Reports did flow between the edits.

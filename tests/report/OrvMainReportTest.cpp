@@ -11,6 +11,7 @@
 
 #include "frame/Callbacks.h"
 #include "frame/OrvMain.h"
+#include "support/ScopedSeam.h"
 #include "support/WaitFor.h"
 
 namespace {
@@ -52,11 +53,6 @@ protected:
         Callbacks().pov = &OnPov;
         Callbacks().button = &OnButton;
     }
-    void TearDown() override {
-        Callbacks().xyzRot = nullptr;
-        Callbacks().pov = nullptr;
-        Callbacks().button = nullptr;
-    }
     // Live values as the joystick input raises them while the host previews.
     void Activity() {
         uint8_t states[32] = {};
@@ -66,6 +62,7 @@ protected:
         engine.OnXYZRot(0, 3, 10, 20, 30, 40, 50, 60, 1, 2, 3, 4, 5, 6);
         engine.OnButton(0, 3, 1, states, presses);
     }
+    ScopedCallbacks callbacks;
     OrvMain engine;  // threads not started: the test delivers by hand
 };
 

@@ -5,6 +5,7 @@
 
 #include "frame/Callbacks.h"
 #include "report/OrvReport.h"
+#include "support/ScopedSeam.h"
 #include "support/WaitFor.h"
 
 namespace {
@@ -78,7 +79,6 @@ protected:
         cb.action = &OnActionCb;
         cb.launch = &OnLaunchCb;
     }
-    void TearDown() override { ClearCallbacks(); }
     void Enable(bool on) {
         LockGuard guard(report.lock);
         report.enabled = on;
@@ -88,6 +88,7 @@ protected:
         for (int i = 0; i < 13; ++i) v[i] = base + i;
         return v;
     }
+    ScopedCallbacks callbacks;
     OrvReport report;
 };
 }  // namespace

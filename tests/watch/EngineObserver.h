@@ -10,6 +10,7 @@
 #include "config/SoundApi.h"
 #include "frame/Callbacks.h"
 #include "frame/OrvMain.h"
+#include "support/ScopedSeam.h"
 
 struct ProfilePageCall {
     std::wstring profile, second, third;
@@ -26,16 +27,10 @@ struct SoundCall {
 // Host callbacks and the sound seam, recorded while one test runs.
 class HostRecord {
 public:
-    HostRecord() : savedSound_(Sound()) {
+    HostRecord() {
         std::lock_guard<std::mutex> g(Mutex());
         Pages().clear();
         Sounds().clear();
-        Sound().playSound = &PlaySoundRecord;
-        Callbacks().profilePage = &OnProfilePage;
-    }
-    ~HostRecord() {
-        Callbacks().profilePage = nullptr;
-        Sound() = savedSound_;
     }
     HostRecord(const HostRecord&) = delete;
     HostRecord& operator=(const HostRecord&) = delete;
@@ -78,7 +73,8 @@ private:
         Sounds().push_back({sound, flags});
         return TRUE;
     }
-    SoundApi savedSound_;
+    ScopedSeam<decltype(SoundApi::playSound)> sound_{Sound().playSound, &PlaySoundRecord};
+    ScopedSeam<decltype(CallbackRegistry::profilePage)> page_{Callbacks().profilePage, &OnProfilePage};
 };
 
 // Remembers the last foreground report the engine finished handling.

@@ -18,6 +18,7 @@
 #include "config/ProcessOps.h"
 #include "config/ProfileOps.h"
 #include "watch/EngineObserver.h"
+#include "support/ScopedSeam.h"
 #include "support/Watchdog.h"
 #include "watch/FrontWindows.h"
 
@@ -371,7 +372,7 @@ TEST_F(ForegroundEngine, EndDoesNotWaitForASlowProfileNotice) {
     ASSERT_EQ(AddProcess(engine, a.DosPath(), L"Program A", L"Bound"), 0);
     ASSERT_TRUE(Bring(b));
     g_slowNoticeEntered = false;
-    Callbacks().profilePage = &SlowNotice;
+    ScopedSeam notice(Callbacks().profilePage, &SlowNotice);
     ASSERT_TRUE(a.Front());
     engine.watch.Wake();
     ASSERT_TRUE(PumpWaitFor([] { return g_slowNoticeEntered.load(); }));

@@ -13,6 +13,7 @@
 #include "config/ProfileOps.h"
 #include "frame/Callbacks.h"
 #include "frame/OrvMain.h"
+#include "support/ScopedSeam.h"
 #include "support/WaitFor.h"
 #include "watch/ShellRecorder.h"
 
@@ -44,7 +45,6 @@ protected:
             std::lock_guard<std::mutex> g(g_mutex);
             g_launches.clear();
         }
-        Callbacks().launch = &OnLaunch;
         wchar_t temp[MAX_PATH];
         GetTempPathW(MAX_PATH, temp);
         program = std::wstring(temp) + L"orvane_launch_" + std::to_wstring(GetCurrentProcessId()) + L".exe";
@@ -56,12 +56,12 @@ protected:
         engine.currentPage = engine.currentProfile->pages[0].get();  // as the engine's page report would
     }
     void TearDown() override {
-        Callbacks().launch = nullptr;
         DeleteFileW(program.c_str());
     }
 
     ShellRecorder shell;
     OrvMain engine;
+    ScopedSeam<decltype(CallbackRegistry::launch)> launch{Callbacks().launch, &OnLaunch};
     std::wstring program;
 };
 

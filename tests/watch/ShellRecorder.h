@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ScopedSeam.h"
 #include "watch/ShellApi.h"
 
 struct ShellCall {
@@ -21,11 +22,7 @@ struct ShellCall {
 
 class ShellRecorder {
 public:
-    ShellRecorder() : saved_(Shell()) {
-        Calls().clear();
-        Shell().shellExecute = &Record;
-    }
-    ~ShellRecorder() { Shell() = saved_; }
+    ShellRecorder() { Calls().clear(); }
     ShellRecorder(const ShellRecorder&) = delete;
     ShellRecorder& operator=(const ShellRecorder&) = delete;
 
@@ -55,5 +52,5 @@ private:
                            directory == nullptr, show});
         return reinterpret_cast<HINSTANCE>(42);
     }
-    ShellApi saved_;
+    ScopedSeam<decltype(ShellApi::shellExecute)> execute_{Shell().shellExecute, &Record};
 };
