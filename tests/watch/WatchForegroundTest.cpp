@@ -51,6 +51,20 @@ protected:
     Reports reports;
     // Checks run by hand on the test thread unless a test starts the worker.
     ImplWatchForeground<Reports> watch{&reports};
+
+    // Brings a window of `owner` forward and checks once, again until that
+    // window stayed in front across the check: on a display without a window
+    // manager a late focus event can hand the front back to the window before
+    // for a moment.
+    template <class Bring>
+    bool CheckInFront(Bring bring, HWND owner) {
+        return WaitFor([&] {
+            if (!bring()) return false;
+            const HWND before = GetForegroundWindow();
+            watch.CheckForeground();
+            return GetForegroundWindow() == before && TopOwner(before) == owner;
+        });
+    }
 };
 
 TEST_F(WatchForegroundTest, FirstCheckReportsTheFrontProgramAndRepeatsNothing) {
@@ -58,8 +72,7 @@ TEST_F(WatchForegroundTest, FirstCheckReportsTheFrontProgramAndRepeatsNothing) {
     FrontApp a(L"test_front_a.exe", rect);
     ASSERT_NE(a.ProcessId(), 0u);
     ASSERT_NE(a.Window(), nullptr);
-    ASSERT_TRUE(a.Front());
-    watch.CheckForeground();
+    ASSERT_TRUE(CheckInFront([&] { return a.Front(); }, a.Window()));
     EXPECT_EQ(reports.Paths(), std::vector<std::wstring>{a.DevicePath()});
     EXPECT_EQ(reports.Rects(), std::vector<Rect4>{rect});
     // The reported path is the process query's device form, the same text
@@ -72,8 +85,7 @@ TEST_F(WatchForegroundTest, FirstCheckReportsTheFrontProgramAndRepeatsNothing) {
 
 TEST_F(WatchForegroundTest, MovingAndResizingReportTheRectangleOnly) {
     FrontApp a(L"test_front_a.exe", {100, 120, 400, 320});
-    ASSERT_TRUE(a.Front());
-    watch.CheckForeground();
+    ASSERT_TRUE(CheckInFront([&] { return a.Front(); }, a.Window()));
     const Rect4 steps[] = {
         {150, 160, 450, 360},  // moved
         {150, 160, 470, 340},  // resized
@@ -82,8 +94,7 @@ TEST_F(WatchForegroundTest, MovingAndResizingReportTheRectangleOnly) {
     std::vector<Rect4> expected{{100, 120, 400, 320}};
     for (const Rect4& r : steps) {
         SCOPED_TRACE(testing::Message() << r[0] << "," << r[1] << "," << r[2] << "," << r[3]);
-        ASSERT_TRUE(a.Place(r));
-        watch.CheckForeground();
+        ASSERT_TRUE(CheckInFront([&] { return a.Place(r); }, a.Window()));
         expected.push_back(r);
         EXPECT_EQ(reports.Rects(), expected);
     }
@@ -95,10 +106,8 @@ TEST_F(WatchForegroundTest, AnOwnedDialogCountsAsItsTopOwner) {
     const Rect4 bRect{600, 100, 900, 250};
     FrontApp a(L"test_front_a.exe", aRect);
     FrontApp b(L"test_front_b.exe", bRect);
-    ASSERT_TRUE(b.Front());
-    watch.CheckForeground();
-    ASSERT_TRUE(a.Dialog({700, 500, 780, 560}));
-    watch.CheckForeground();
+    ASSERT_TRUE(CheckInFront([&] { return b.Front(); }, b.Window()));
+    ASSERT_TRUE(CheckInFront([&] { return a.Dialog({700, 500, 780, 560}); }, a.Window()));
     EXPECT_EQ(reports.Paths(), (std::vector<std::wstring>{b.DevicePath(), a.DevicePath()}));
     // The owner's client area, not the dialog's.
     EXPECT_EQ(reports.Rects(), (std::vector<Rect4>{bRect, aRect}));
@@ -109,17 +118,14 @@ TEST_F(WatchForegroundTest, TwoWindowsOfOneProgramReportNoNewPath) {
     const Rect4 second{20, 300, 270, 420};
     HostWindow one(first);
     HostWindow two(second);
-    ASSERT_TRUE(one.Front());
-    watch.CheckForeground();
-    ASSERT_TRUE(two.Front());
-    watch.CheckForeground();
+    ASSERT_TRUE(CheckInFront([&] { return one.Front(); }, one.Window()));
+    ASSERT_TRUE(CheckInFront([&] { return two.Front(); }, two.Window()));
     const std::wstring self = ToDevicePath(GetHostPath());
     ASSERT_FALSE(self.empty());
     EXPECT_EQ(reports.Paths(), std::vector<std::wstring>{self});
     EXPECT_EQ(reports.Rects(), (std::vector<Rect4>{first, second}));
     // Whoever decides by the window itself hears of each new one.
-    ASSERT_TRUE(one.Front());
-    watch.CheckForeground();
+    ASSERT_TRUE(CheckInFront([&] { return one.Front(); }, one.Window()));
     watch.CheckForeground();
     EXPECT_EQ(reports.Paths().size(), 1u);
     EXPECT_EQ(reports.Fronts(), (std::vector<HWND>{two.Window(), one.Window()}));
@@ -130,17 +136,13 @@ TEST_F(WatchForegroundTest, AWindowOfTheSameProgramIsReportedAfterAnotherProgram
     HostWindow one({10, 10, 210, 110});
     HostWindow two({20, 300, 270, 420});
     FrontApp a(L"test_front_a.exe", aRect);
-    ASSERT_TRUE(one.Front());
-    watch.CheckForeground();
-    ASSERT_TRUE(a.Front());
-    watch.CheckForeground();
+    ASSERT_TRUE(CheckInFront([&] { return one.Front(); }, one.Window()));
+    ASSERT_TRUE(CheckInFront([&] { return a.Front(); }, a.Window()));
     // Back to this program through its other window: a new path, so no
     // separate notice of the window; then the first window again: one.
-    ASSERT_TRUE(two.Front());
-    watch.CheckForeground();
+    ASSERT_TRUE(CheckInFront([&] { return two.Front(); }, two.Window()));
     EXPECT_TRUE(reports.Fronts().empty());
-    ASSERT_TRUE(one.Front());
-    watch.CheckForeground();
+    ASSERT_TRUE(CheckInFront([&] { return one.Front(); }, one.Window()));
     EXPECT_EQ(reports.Fronts(), std::vector<HWND>{one.Window()});
     EXPECT_EQ(reports.Paths().size(), 3u);
 }
