@@ -2,9 +2,35 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 constexpr DWORD kGiveUpMs = 60000;
+}  // namespace
+
+namespace {
+// With ORVANE_SOAK_BACKTRACE set, a stall prints every thread's stack.
+void Backtrace() {
+    char want[8] = {};
+    if (!GetEnvironmentVariableA("ORVANE_SOAK_BACKTRACE", want, sizeof want)) return;
+    char path[MAX_PATH];
+    GetTempPathA(MAX_PATH, path);
+    strcat(path, "soak_bt.txt");
+    FILE* f = fopen(path, "w");
+    if (!f) return;
+    fprintf(f, "attach 0x%lx\nbt all\ndetach\nquit\n", GetCurrentProcessId());
+    fclose(f);
+    char cmd[MAX_PATH + 64];
+    snprintf(cmd, sizeof cmd, "winedbg --file \"%s\"", path);
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (CreateProcessA(nullptr, cmd, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+        WaitForSingleObject(pi.hProcess, 60000);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+    }
+}
 }  // namespace
 
 void Watchdog::Log(const char* text) const {
@@ -37,6 +63,7 @@ void Watchdog::Run() {
                 snprintf(text, sizeof text, "stall: %s on the %s thread has run for %lu ms", slot->name.load(),
                          slot->thread, static_cast<unsigned long>(now - since));
                 Log(text);
+                Backtrace();
             }
         }
         // Silence counts only while reports should flow, from a second
