@@ -7,6 +7,7 @@
 
 #include "config/Activation.h"
 #include "config/AssignOps.h"
+#include "config/ProcessOps.h"
 #include "config/ProfileOps.h"
 #include "config/ProfileSounds.h"
 #include "frame/Callbacks.h"
