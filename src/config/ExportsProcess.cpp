@@ -4,7 +4,6 @@
 #include "config/ExportArgs.h"
 #include "config/LaunchCode.h"
 #include "config/ProcessOps.h"
-#include "config/ProfileOps.h"
 #include "frame/Library.h"
 #include "frame/OrvMain.h"
 #include "frame/ExportCall.h"

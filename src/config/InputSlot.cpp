@@ -1,8 +1,9 @@
 #include "config/InputSlot.h"
 
+#include "input/SlotLayout.h"
+
 namespace {
 constexpr int32_t kNone = -1;
-constexpr int32_t kFirstButtonSlot = 32;
 constexpr uint32_t kHighBits = 0xFFFF0000u;
 
 int32_t AxisBase(uint32_t elementClass) {
@@ -19,13 +20,13 @@ int32_t AxisBase(uint32_t elementClass) {
     }
 }
 
-// Each hat answers to its own class and to two more classes of its family.
-int32_t HatBase(uint32_t elementClass) {
+// Each hat answers to its own class and to the two aliases of its family.
+int32_t HatOf(uint32_t elementClass) {
     switch (elementClass) {
-    case trigger::kHat0: case 0xC090u: case 0xC0A0u: return 16;
-    case trigger::kHat1: case 0x40B0u: case 0x40C0u: return 20;
-    case trigger::kHat2: case 0x40D0u: case 0x40E0u: return 24;
-    case trigger::kHat3: case 0x40F0u: case 0x4100u: return 28;
+    case trigger::kHat0: case trigger::kHat0Alias1: case trigger::kHat0Alias2: return 0;
+    case trigger::kHat1: case trigger::kHat1Alias1: case trigger::kHat1Alias2: return 1;
+    case trigger::kHat2: case trigger::kHat2Alias1: case trigger::kHat2Alias2: return 2;
+    case trigger::kHat3: case trigger::kHat3Alias1: case trigger::kHat3Alias2: return 3;
     default: return kNone;
     }
 }
@@ -49,7 +50,7 @@ int32_t InputSlot(TriggerCode code) {
         // slot; the second family and anything above have none.
         if (subIndex != 0) return kNone;
         const uint32_t n = code >> trigger::kButtonShift;
-        return n >= 1 && n <= 32 ? kFirstButtonSlot - 1 + static_cast<int32_t>(n) : kNone;
+        return n >= 1 && n <= slot::kButtonCount ? slot::kFirstButton - 1 + static_cast<int32_t>(n) : kNone;
     }
     if (code & kHighBits) return kNone;  // a class code carries no button
     if (int32_t base = AxisBase(elementClass); base != kNone) {
@@ -57,9 +58,9 @@ int32_t InputSlot(TriggerCode code) {
         if (subIndex == trigger::kNegative) return base + 1;
         return kNone;
     }
-    if (int32_t base = HatBase(elementClass); base != kNone) {
+    if (int32_t hat = HatOf(elementClass); hat != kNone) {
         int32_t offset = HatOffset(subIndex);
-        return offset == kNone ? kNone : base + offset;
+        return offset == kNone ? kNone : slot::kFirstHat + slot::kHatDirections * hat + offset;
     }
     return kNone;
 }

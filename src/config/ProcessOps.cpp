@@ -1,5 +1,6 @@
 #include "config/ProcessOps.h"
 
+#include "config/Activation.h"
 #include "config/LaunchCode.h"
 #include "config/PageLookup.h"
 #include "frame/ExportCall.h"
@@ -66,6 +67,15 @@ bool UpdateProcess(OrvMain& main, const std::wstring& path, const std::wstring& 
     binding->profile = profile;
     binding->launchCode = code;
     main.RearmProfile();
+    main.LookAgainAtFront();
+    return true;
+}
+
+bool ClearProcesses(OrvMain& main) {
+    LockGuard guard(main.lock);
+    activation::DisarmEngine(main);
+    main.config.ClearBindings();
+    activation::ActivateProfile(main);
     main.LookAgainAtFront();
     return true;
 }

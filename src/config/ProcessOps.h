@@ -17,5 +17,7 @@ int32_t AddProcess(OrvMain& main, const std::wstring& path, const std::wstring& 
 // Updates the first binding of the path's device form, or adds one.
 bool UpdateProcess(OrvMain& main, const std::wstring& path, const std::wstring& displayName,
                    const std::wstring& profileName);
+// Removes every process binding (full path).
+bool ClearProcesses(OrvMain& main);
 
 }  // namespace configops

@@ -129,13 +129,4 @@ bool UpdatePage(OrvMain& main, const std::wstring& profileName, const std::wstri
     return true;
 }
 
-bool ClearProcesses(OrvMain& main) {
-    LockGuard guard(main.lock);
-    DisarmEngine(main);
-    main.config.ClearBindings();
-    ActivateProfile(main);
-    main.LookAgainAtFront();
-    return true;
-}
-
 }  // namespace configops

@@ -28,7 +28,4 @@ int32_t AddPage(OrvMain& main, const std::wstring& profileName, const std::wstri
 bool UpdatePage(OrvMain& main, const std::wstring& profileName, const std::wstring& pageName,
                 const std::wstring& newName, const PageWords& words);
 
-// Removes every process binding (full path).
-bool ClearProcesses(OrvMain& main);
-
 }  // namespace configops

@@ -68,8 +68,8 @@ void ReleaseSounds(OrvMain& main) {
 
 bool PlayProfileSound(OrvMain& main, int type) {
     LockGuard guard(main.soundLock);
-    if (type >= kFirstType && type < kFirstType + kImageCount) {
-        const auto& image = main.soundImages[static_cast<size_t>(type - kFirstType)];
+    if (type >= kSwitchSound && type <= kSpecialSound) {
+        const auto& image = main.soundImages[static_cast<size_t>(type - kSwitchSound)];
         if (image) Sound().playSound(reinterpret_cast<LPCWSTR>(image->data()), nullptr, kPlayFlags);
     } else {
         Sound().playSound(nullptr, nullptr, SND_PURGE);

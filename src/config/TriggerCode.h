@@ -32,6 +32,12 @@ constexpr uint32_t kHat0 = 0xD240u;
 constexpr uint32_t kHat1 = 0x6250u;
 constexpr uint32_t kHat2 = 0x6260u;
 constexpr uint32_t kHat3 = 0x6270u;
+// Each hat's family: two more classes that name the same hat's input slots
+// when remapping. No element of the trigger table has them.
+constexpr uint32_t kHat0Alias1 = 0xC090u, kHat0Alias2 = 0xC0A0u;
+constexpr uint32_t kHat1Alias1 = 0x40B0u, kHat1Alias2 = 0x40C0u;
+constexpr uint32_t kHat2Alias1 = 0x40D0u, kHat2Alias2 = 0x40E0u;
+constexpr uint32_t kHat3Alias1 = 0x40F0u, kHat3Alias2 = 0x4100u;
 
 // Sub-indices: axis halves, then directions clockwise from up.
 constexpr uint32_t kPositive = 1;

@@ -220,7 +220,7 @@ inline bool ElementTrigger::FirstLook(Pass& pass, Look& look, BoundFunction& b) 
         } else if (look.hc) {
             b.step = -1;
             b.cycleBStep = static_cast<int16_t>(look.posB - b.cycleBFirst);
-            if (f.fields.stepSound) engine->Host().PlayProfileSound(4);
+            if (f.fields.stepSound) engine->Host().PlayProfileSound(kCycleSound);
         } else {
             b.step = -1;
         }
@@ -237,7 +237,7 @@ inline bool ElementTrigger::FirstLook(Pass& pass, Look& look, BoundFunction& b) 
         const int32_t pos = CyclePos(s.cycleB, look.totalB);
         if (Inside(pos, b.cycleBFirst, b.cycleBLast)) {
             if (pos == 0) b.cycleBStep = 0;
-            if (f.fields.stepSound) engine->Host().PlayProfileSound(4);
+            if (f.fields.stepSound) engine->Host().PlayProfileSound(kCycleSound);
         } else {
             // The next function of the hold cycle takes over.
             b.cycleBStep = 0;
@@ -423,7 +423,7 @@ inline void ElementTrigger::Output(const Pass& pass, const Look& look, BoundFunc
         }
     }
     // A held-back step is re-decided on every tick: its sound plays once.
-    if (sent != -1 && f.fields.stepSound && (!heldBack || stepChanged)) engine->Host().PlayProfileSound(3);
+    if (sent != -1 && f.fields.stepSound && (!heldBack || stepChanged)) engine->Host().PlayProfileSound(kStepSound);
 
     // Bookkeeping.
     if (b.step == -1) {

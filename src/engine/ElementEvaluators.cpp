@@ -43,9 +43,11 @@ bool InDiagonal(uint32_t sub, int32_t a, int32_t w1) {
 }
 
 // Exact hat positions of the eight directions, sub-index 3 (up) to 10.
-constexpr uint32_t kHat8[8] = {1, 9, 8, 10, 2, 6, 4, 5};
+constexpr uint32_t kHat8[8] = {
+    hatdir::kUp,   hatdir::kUp | hatdir::kRight,  hatdir::kRight, hatdir::kDown | hatdir::kRight,
+    hatdir::kDown, hatdir::kDown | hatdir::kLeft, hatdir::kLeft,  hatdir::kUp | hatdir::kLeft};
 // The bit of each main direction in 4-way mode: up, right, down, left.
-constexpr uint32_t kHat4[4] = {1, 8, 2, 4};
+constexpr uint32_t kHat4[4] = {hatdir::kUp, hatdir::kRight, hatdir::kDown, hatdir::kLeft};
 
 }  // namespace
 
@@ -161,8 +163,8 @@ bool ElementTrigger::OnButtonState(int32_t joyId, int32_t state, int32_t value) 
     if (!Ready(s) && !HasDependents(s.page)) return false;
     bool consumed = false;
     switch (state) {
-        case 2: Press(joyId, s, value, consumed); break;
-        case 3:
+        case kButtonPressed: Press(joyId, s, value, consumed); break;
+        case kButtonHeld:
             if (s.active && s.source == joyId) {
                 s.pressEdge = 0;
                 s.releaseEdge = 0;
@@ -171,8 +173,8 @@ bool ElementTrigger::OnButtonState(int32_t joyId, int32_t state, int32_t value) 
                 consumed = true;
             }
             break;
-        case 1: Release(joyId, s, value, consumed); break;
-        default: break;
+        case kButtonReleased: Release(joyId, s, value, consumed); break;
+        default: break;  // kButtonIdle
     }
     return consumed;
 }

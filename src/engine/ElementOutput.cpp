@@ -68,14 +68,14 @@ bool ElementTrigger::RunSpecial(int32_t joyId, const Function& f, BoundFunction&
     const uint32_t special = f.fields.special;
     if (b.specialStep == -1) {
         if (oldStep == newStep || !SpecialOn(f, newStep)) return false;
-        if (f.fields.specialSound) host.PlayProfileSound(5);
+        if (f.fields.specialSound) host.PlayProfileSound(kSpecialSound);
         switch (special) {
             case SpecialPress:
                 if (f.link.targetCode != TriggerButtonField(code)) {
                     b.specialStep = static_cast<int16_t>(newStep);
                     b.specialJoy = joyId;
                     newStep = -1;
-                    engine->PressElement(joyId, f.link.targetCode, 2, s.value);
+                    engine->PressElement(joyId, f.link.targetCode, kButtonPressed, s.value);
                     return true;
                 }
                 break;
@@ -108,7 +108,7 @@ bool ElementTrigger::RunSpecial(int32_t joyId, const Function& f, BoundFunction&
     if (oldStep == b.specialStep && newStep != oldStep) {
         // The step that fired is being left.
         if (!SpecialOn(f, oldStep)) return false;
-        if (f.fields.specialSound) host.PlayProfileSound(5);
+        if (f.fields.specialSound) host.PlayProfileSound(kSpecialSound);
         bool done = true;
         const int32_t back = b.pageBeforeSwitch;
         // Ended for the joystick it was made for: another joystick of the
@@ -118,7 +118,7 @@ bool ElementTrigger::RunSpecial(int32_t joyId, const Function& f, BoundFunction&
         b.specialStep = -1;
         b.specialJoy = -1;
         switch (special) {
-            case SpecialPress: engine->PressElement(joy, f.link.targetCode, 1, s.value); break;
+            case SpecialPress: engine->PressElement(joy, f.link.targetCode, kButtonReleased, s.value); break;
             case SpecialPage:
                 if (s.pageSwitched) --s.pageSwitched;
                 engine->SwitchPage(joy, back, this);
@@ -129,7 +129,7 @@ bool ElementTrigger::RunSpecial(int32_t joyId, const Function& f, BoundFunction&
         return done;
     }
     if (oldStep == newStep && special == SpecialPress)
-        engine->PressElement(b.specialJoy, f.link.targetCode, 3, s.value);
+        engine->PressElement(b.specialJoy, f.link.targetCode, kButtonHeld, s.value);
     return false;
 }
 

@@ -9,6 +9,7 @@
 #include "config/TriggerCode.h"
 #include "engine/BoundFunction.h"
 #include "engine/PadState.h"
+#include "input/EventValues.h"
 
 class RunProfile;
 
@@ -57,6 +58,7 @@ public:
     // Evaluators; each returns whether the element is consumed.
     bool OnAxis(int32_t joyId, int32_t value);
     bool OnStick(int32_t joyId, bool isPair0, int32_t x, int32_t y, int32_t angle, int32_t length);
+    // `dirs`: hatdir bits; `state`: a ButtonState.
     bool OnHat(int32_t joyId, uint32_t dirs, int32_t value);
     bool OnButtonState(int32_t joyId, int32_t state, int32_t value);
 

@@ -4,6 +4,15 @@
 struct Page;
 struct Profile;
 
+// The sound types of PlayProfileSound, one per sound of the profile (the
+// switch sound plays its first image); any other type stops playback.
+enum ProfileSoundType : int {
+    kSwitchSound = 2,   // the profile was switched to by process binding
+    kStepSound = 3,     // a function started an output step
+    kCycleSound = 4,    // a function entered a hold-cycle step
+    kSpecialSound = 5,  // a special action fired or ended
+};
+
 // What the mapping engine asks of its owner: the output actions of bound
 // functions (owned by their BoundFunction), the profile sounds, program
 // launching and the page notice. OrvMain implements it; every call comes

@@ -17,9 +17,9 @@ RunProfile::RunProfile(EngineHost* owner) : owner(owner), worker(this) {
     elements.reserve(112);
     deferred.reserve(kDeferredReserve);
     for (uint32_t sub = trigger::kPositive; sub <= trigger::kNegative; ++sub)
-        for (int c = 0; c < 8; ++c) Add(kAxisClasses[c] | sub, c);
+        for (int c = 0; c < 8; ++c) Add(kAxisClasses[c] | sub, kListX + c);
     for (uint32_t sub = trigger::kUp; sub <= trigger::kUpLeft; ++sub)
-        for (int c = 0; c < 6; ++c) Add(kDirectionClasses[c] | sub, 8 + c);
+        for (int c = 0; c < 6; ++c) Add(kDirectionClasses[c] | sub, kListPair0 + c);
     for (uint32_t n = 1; n <= 24; ++n) Add(n * 0x10000u, kButtonList);
     for (uint32_t n = 1; n <= 24; ++n) Add(n * 0x1000000u, kButtonList);
 }

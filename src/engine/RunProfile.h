@@ -28,8 +28,14 @@ class RunProfile : public EngineEventSink {
 public:
     using Clock = DWORD(WINAPI*)();
     static constexpr uint32_t kEnginePeriodMs = 100;
-    static constexpr int kClassCount = 15;
-    static constexpr int kButtonList = 14;  // index of the button list
+    // The class lists, in trigger-table order: six axes, two sliders, two
+    // pairs, four hats, then the buttons.
+    enum ClassListIndex : int {
+        kListX, kListY, kListZ, kListRx, kListRy, kListRz, kListSlider0, kListSlider1,
+        kListPair0, kListPair1, kListHat0, kListHat1, kListHat2, kListHat3,
+        kButtonList,
+        kClassCount
+    };
     static constexpr int kButtonEvaluated = 32;
 
     explicit RunProfile(EngineHost* owner);

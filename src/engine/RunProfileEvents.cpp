@@ -5,16 +5,13 @@
 
 namespace {
 
-constexpr int kX = 0, kY = 1, kZ = 2, kRx = 3, kRy = 4, kRz = 5, kSlider0 = 6, kPair0 = 8,
-              kHat0 = 10;
-
 bool ValidJoy(int32_t joyId) { return joyId >= -1 && joyId <= 3; }
 
 }  // namespace
 
 bool RunProfile::StickActive(int stick, int32_t joyId) const {
     if (!ValidJoy(joyId)) return false;
-    const int lists[3] = {kPair0 + stick, stick == 0 ? kX : kRx, stick == 0 ? kY : kRy};
+    const int lists[3] = {kListPair0 + stick, stick == 0 ? kListX : kListRx, stick == 0 ? kListY : kListRy};
     for (int list : lists)
         for (const ElementTrigger* e : classLists[list]) {
             const PadState& s = e->GroupState(joyId);
@@ -25,7 +22,7 @@ bool RunProfile::StickActive(int stick, int32_t joyId) const {
 
 bool RunProfile::ReadAsPair(int stick, int32_t joyId) const {
     if (!ValidJoy(joyId)) return false;
-    for (const ElementTrigger* e : classLists[kPair0 + stick]) {
+    for (const ElementTrigger* e : classLists[kListPair0 + stick]) {
         const Page* page = e->PageFor(joyId);
         if (page && !PairOff(*page, stick)) return true;
     }
@@ -55,10 +52,10 @@ void RunProfile::OnXYZRot(int32_t joyId, int32_t x, int32_t y, int32_t z, int32_
     if (!Processing()) return;
     if (ValidJoy(joyId)) {
         const int32_t values[6] = {x, y, z, rx, ry, rz};
-        for (int c = kX; c <= kRz; ++c) {
+        for (int c = kListX; c <= kListRz; ++c) {
             for (ElementTrigger* e : classLists[c]) {
                 // A stick works either as two axes or as a pair on a page.
-                if (c != kZ && c != kRz) {
+                if (c != kListZ && c != kListRz) {
                     const Page* page = e->PageFor(joyId);
                     if (!page || !e->ReadOn(*page)) continue;
                 }
@@ -78,7 +75,7 @@ void RunProfile::OnPair(int32_t joyId, int32_t x0, int32_t y0, int32_t x1, int32
         const int32_t xs[2] = {x0, x1}, ys[2] = {y0, y1}, angles[2] = {angle0, angle1},
                       lengths[2] = {length0, length1};
         for (int pair = 0; pair < 2; ++pair)
-            for (ElementTrigger* e : classLists[kPair0 + pair]) {
+            for (ElementTrigger* e : classLists[kListPair0 + pair]) {
                 const Page* page = e->PageFor(joyId);
                 if (!page || !e->ReadOn(*page)) continue;
                 e->OnStick(joyId, pair == 0, xs[pair], ys[pair], angles[pair], lengths[pair]);
@@ -95,7 +92,7 @@ void RunProfile::OnSliderTrigger(int32_t joyId, int32_t s0, int32_t s1) {
     if (ValidJoy(joyId)) {
         const int32_t values[2] = {s0, s1};
         for (int k = 0; k < 2; ++k)
-            for (ElementTrigger* e : classLists[kSlider0 + k])
+            for (ElementTrigger* e : classLists[kListSlider0 + k])
                 if (e->OnAxis(joyId, values[k])) consumed[k] = true;
     }
     padMap.WriteTriggers(joyId, consumed[0] || s0 <= 0 ? 0 : s0, consumed[1] || s1 <= 0 ? 0 : s1);
@@ -112,7 +109,7 @@ void RunProfile::OnPov(int32_t joyId, uint32_t dirs0, uint32_t dirs1, uint32_t d
     for (int h = 0; h < 4; ++h) {
         bool consumed = false;
         if (ValidJoy(joyId))
-            for (ElementTrigger* e : classLists[kHat0 + h])
+            for (ElementTrigger* e : classLists[kListHat0 + h])
                 if (e->OnHat(joyId, dirs[h], values[h])) consumed = true;
         if (!consumed) hats |= (dirs[h] & 0xFFu) << (8 * h);
     }

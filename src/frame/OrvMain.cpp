@@ -7,6 +7,7 @@
 
 #include "config/Activation.h"
 #include "config/AssignOps.h"
+#include "config/ProcessOps.h"
 #include "config/ProfileOps.h"
 #include "config/ProfileSounds.h"
 #include "frame/Callbacks.h"
@@ -14,6 +15,11 @@
 #include "frame/Library.h"
 #include "log/EngineLog.h"
 #include "watch/ProcessPath.h"
+
+namespace {
+// The launcher works only when woken; its period handler does nothing.
+constexpr uint32_t kBooterPeriodMs = 100;
+}  // namespace
 
 OrvMain::OrvMain(const JoySystem& joySystem) : joyInput(this, joySystem), runtime(this) {
     hostLikePrograms.push_back(L"devenv.exe");
@@ -69,7 +75,7 @@ bool OrvMain::Begin() {
         LockGuard guard(report.lock);
         report.started = true;
     }
-    if (!line.Step(L"booter", booter.IsRunning() || booter.Start(100))) {
+    if (!line.Step(L"booter", booter.IsRunning() || booter.Start(kBooterPeriodMs))) {
         ReportStatus(L"cannot start program booter");
         return false;
     }
@@ -84,7 +90,7 @@ bool OrvMain::Begin() {
         ReportStatus(L"cannot start key/mouse thread.");
         return false;
     }
-    if (!line.Step(L"watcher", watch.IsRunning() || watch.Start(500))) {
+    if (!line.Step(L"watcher", watch.IsRunning() || watch.Start(WatchForeground::kPeriodMs))) {
         ReportStatus(L"cannot start watch thread.");
         return false;
     }

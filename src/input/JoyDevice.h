@@ -7,17 +7,8 @@
 #include <cstdint>
 
 #include "input/ComRef.h"
-
-// Input slots of one joystick, 0 to 1000 each.
-namespace slot {
-constexpr int kCount = 64;
-constexpr int kAxisCount = 8;    // X, Y, Z, Rx, Ry, Rz, slider 0, slider 1: halves 2k (+), 2k+1 (-)
-constexpr int kFirstHat = 16;    // 16 + 4h + d: d 0 up, 1 down, 2 left, 3 right
-constexpr int kHatCount = 4;
-constexpr int kFirstButton = 32;  // 32 + j
-constexpr int kButtonCount = 32;
-constexpr int kDefaultPair0X = 0, kDefaultPair0Y = 2, kDefaultPair1X = 8;
-}  // namespace slot
+#include "input/EventValues.h"
+#include "input/SlotLayout.h"
 
 // The seven profile-wide input parameters, in the order they are set.
 struct InputParams {
@@ -52,7 +43,7 @@ struct JoyDevice {
     int32_t scale = 0;
     double rotation[4] = {};  // cos, sin of stick rotation 0; cos, sin of rotation 1
     uint32_t buttonMask = 0;
-    uint8_t hatDirs[4] = {};
+    uint8_t hatDirs[4] = {};  // hatdir bits
     int32_t hatValues[4] = {};
     uint32_t hatTimes[4] = {};
     int32_t hatPrev[4] = {};
@@ -67,7 +58,7 @@ struct JoyDevice {
     int32_t pairLength[2] = {};
     int32_t pairSpeed[2] = {};
     int32_t buttonPrev[32] = {};
-    uint8_t buttonState[32] = {};
+    uint8_t buttonState[32] = {};  // ButtonState values
     int32_t buttonValue[32] = {};
     uint32_t buttonTime[32] = {};
     int32_t sourceMap[64];

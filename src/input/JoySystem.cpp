@@ -8,7 +8,7 @@
 JoySystem JoySystem::Default() {
     JoySystem system;
     system.directInput8Create = &DirectInput8Create;
-    system.loadXInput = &LoadSystemXInput;
+    system.loadXInput = &LoadNewestXInput;
     system.isXInputDevice = &IsXInputDevice;
     system.clock = &timeGetTime;
     system.settingsPath = &GetSettingsPath;

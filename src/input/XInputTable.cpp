@@ -47,7 +47,7 @@ void XInputLibrary::Free() {
     table_ = XInputTable{};
 }
 
-bool LoadSystemXInput(XInputLibrary& library) {
+bool LoadNewestXInput(XInputLibrary& library) {
     library.Free();
     wchar_t systemDir[MAX_PATH] = {};
     UINT length = GetSystemDirectoryW(systemDir, MAX_PATH);

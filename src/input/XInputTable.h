@@ -63,4 +63,4 @@ extern const wchar_t* const kXInputLibraryNames[5];
 // Loads the first of the five names that loads from the system directory
 // (absolute paths only: a library of the same name in the host's folder is
 // never picked up) and resolves its table. False when none loads.
-bool LoadSystemXInput(XInputLibrary& library);
+bool LoadNewestXInput(XInputLibrary& library);

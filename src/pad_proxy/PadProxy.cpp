@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "pad_proxy/PadState.h"
+#include "pad_proxy/SlotToXInput.h"
 
 ProxyOutputs ProxyOutputs::System() {
     ProxyOutputs o;

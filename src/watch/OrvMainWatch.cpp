@@ -4,8 +4,6 @@
 #include "log/EngineLog.h"
 
 namespace {
-constexpr int kSwitchSound = 2;  // the profile's first sound image
-
 // A new program in front lets every output go (`letGo`), also when preview
 // stays; the same program keeps its output unless preview changes. Logged on
 // changes only.

@@ -18,6 +18,8 @@
 class WatchForeground : public BaseThread {
 public:
     static constexpr int32_t kUnreadable = 65535;  // the rectangle sentinel is (-k, -k, k, k)
+    // The fallback look for changes the window-event hook does not report.
+    static constexpr uint32_t kPeriodMs = 500;
 
     WatchForeground() = default;
     ~WatchForeground() override;

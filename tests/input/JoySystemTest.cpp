@@ -19,7 +19,7 @@ std::wstring Lower(std::wstring s) {
 
 TEST(JoySystem, XInputComesFromTheSystemDirectory) {
     XInputLibrary library;
-    ASSERT_TRUE(LoadSystemXInput(library));
+    ASSERT_TRUE(LoadNewestXInput(library));
     ASSERT_TRUE(library.Module());
     wchar_t path[MAX_PATH], dir[MAX_PATH];
     ASSERT_GT(GetModuleFileNameW(library.Module(), path, MAX_PATH), 0u);

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "pad_proxy/PadProxy.h"
-#include "pad_proxy/PadState.h"
+#include "pad_proxy/SlotToXInput.h"
 #include "../padmap/ScriptedSection.h"
 
 namespace {

@@ -14,7 +14,7 @@ else()
 endif()
 
 orvane_test(test_pad_proxy${PAD_SUFFIX}
-  SOURCES pad_proxy/PadStateTest.cpp pad_proxy/PadProxyTest.cpp pad_proxy/PadProxyConcurrencyTest.cpp
+  SOURCES pad_proxy/SlotToXInputTest.cpp pad_proxy/PadProxyTest.cpp pad_proxy/PadProxyConcurrencyTest.cpp
   LIBS orvane_padproxy)
 
 # The game side: OrvanePad.dll beside the game under the system XInput file

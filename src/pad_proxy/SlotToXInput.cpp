@@ -1,4 +1,4 @@
-#include "pad_proxy/PadState.h"
+#include "pad_proxy/SlotToXInput.h"
 
 #include <cstring>
 

@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "pad_proxy/PadState.h"
+#include "pad_proxy/SlotToXInput.h"
 
-TEST(PadState, ScaleMapsTheStickRangeTruncatingTowardZero) {
+TEST(SlotToXInput, ScaleMapsTheStickRangeTruncatingTowardZero) {
     struct Row { int32_t v; int16_t expected; };
     const Row rows[] = {{0, 0},          {1000, 32767},     {-1000, -32768}, {500, 16383},
                         {-500, -16384},  {1, 32},           {-1, -32},       {999, 32734},
@@ -18,7 +18,7 @@ TEST(PadState, ScaleMapsTheStickRangeTruncatingTowardZero) {
     }
 }
 
-TEST(PadState, TriggerScale) {
+TEST(SlotToXInput, TriggerScale) {
     struct Row { int32_t v; uint8_t expected; };
     const Row rows[] = {{0, 0}, {4, 1}, {3, 0}, {500, 127}, {1000, 255}, {999, 254}, {-5, 0}, {32767, 255}};
     for (const Row& r : rows) {
@@ -27,7 +27,7 @@ TEST(PadState, TriggerScale) {
     }
 }
 
-TEST(PadState, ButtonsAndHatOfSlotToXInputButtons) {
+TEST(SlotToXInput, ButtonsAndHatOfSlotToXInputButtons) {
     struct Row { uint32_t buttons; uint8_t hat0; uint16_t expected; };
     const Row rows[] = {
         {1u << 0, 0, 0x1000},  {1u << 1, 0, 0x2000},  {1u << 2, 0, 0x4000},  {1u << 3, 0, 0x8000},
@@ -46,7 +46,7 @@ TEST(PadState, ButtonsAndHatOfSlotToXInputButtons) {
     }
 }
 
-TEST(PadState, SlotToStateFlipsTheYAxesAndLooksOnlyAtHatZero) {
+TEST(SlotToXInput, SlotToStateFlipsTheYAxesAndLooksOnlyAtHatZero) {
     PadSlot slot{};
     slot.packet = 77;
     slot.thumbLX = -1000;
@@ -72,7 +72,7 @@ TEST(PadState, SlotToStateFlipsTheYAxesAndLooksOnlyAtHatZero) {
     EXPECT_EQ(0x1000 | 0x0400 | 0x0001 | 0x0008, state.Gamepad.wButtons);
 }
 
-TEST(PadState, ExtremeYValuesFlipWithoutOverflow) {
+TEST(SlotToXInput, ExtremeYValuesFlipWithoutOverflow) {
     PadSlot slot{};
     slot.thumbLY = -32768;  // negated it is 32768, beyond int16
     slot.thumbRY = 32767;
@@ -82,7 +82,7 @@ TEST(PadState, ExtremeYValuesFlipWithoutOverflow) {
     EXPECT_EQ(-32768, state.Gamepad.sThumbRY);
 }
 
-TEST(PadState, StandardCapabilitiesImage) {
+TEST(SlotToXInput, StandardCapabilitiesImage) {
     XINPUT_CAPABILITIES caps;
     std::memset(&caps, 0xAA, sizeof(caps));
     StandardCapabilities(&caps);
