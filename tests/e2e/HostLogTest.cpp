@@ -188,7 +188,9 @@ TEST_F(HostLog, EngineLinesAreCappedPerRunAndHostLinesAreNot) {
         const std::wregex end(L"engine: end ok .* dropped=(\\d+)");
         std::wsmatch m;
         for (const std::wstring& l : EngineLines())
-            if (std::regex_match(l, m, end)) EXPECT_GE(std::stoi(m[1]), 200);
+            if (std::regex_match(l, m, end)) {
+                EXPECT_GE(std::stoi(m[1]), 200);
+            }
     }
     // The next run starts counting afresh.
     ASSERT_TRUE(host->API_BeginOrv());

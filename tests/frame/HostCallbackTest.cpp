@@ -381,7 +381,9 @@ TEST_F(HostCallbacks, EveryExportFromInsideEveryCallbackReturnsAtOnce) {
         }
         // The export that raised the callback on this thread keeps its own
         // reason, whatever the callback's calls were told.
-        if (std::string(step.callback) == "page change") EXPECT_EQ(API_GetLastReason(nullptr, 0), ORV_REASON_NONE);
+        if (std::string(step.callback) == "page change") {
+            EXPECT_EQ(API_GetLastReason(nullptr, 0), ORV_REASON_NONE);
+        }
         auto runs = TakeRuns();
         ASSERT_EQ(runs.size(), 1u);
         ASSERT_EQ(runs[0].second.size(), exports.size());
@@ -420,10 +422,10 @@ TEST_F(HostCallbacks, InsideAStatusOnlyTheExportsThatRaiseStatusesRefuse) {
         if (name == "BeginOrv" || name == "UpdateOrv" || name == "UpdateJoystick") {
             EXPECT_EQ(runs[0].second[i], exports[i].failure);
             EXPECT_EQ(g_reasons[i], ORV_REASON_IN_CALLBACK);
-        }
-        else if (exports[i].lockless || name == "EndOrv" || name == "SetProfile" || name == "ReportOrv" ||
-                 name == "CheckProfile")
+        } else if (exports[i].lockless || name == "EndOrv" || name == "SetProfile" || name == "ReportOrv" ||
+                   name == "CheckProfile") {
             EXPECT_EQ(runs[0].second[i], 1);  // it worked
+        }
     }
     EXPECT_FALSE(Engine().IsStarted());  // the table's End
 }

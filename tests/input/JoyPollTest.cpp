@@ -422,7 +422,9 @@ TEST_P(JoyPollFault, AShortFailureRaisesNothingAndKeepsValues) {
     EXPECT_TRUE(input->Take().empty());
     EXPECT_EQ(input->Inputs(0), before);
     // DirectInput asks for a new Acquire after these two answers.
-    if (!xinput) EXPECT_EQ(Script().acquireCalls, kGlitchPolls);
+    if (!xinput) {
+        EXPECT_EQ(Script().acquireCalls, kGlitchPolls);
+    }
     Script().poll = DI_OK;
     Script().getDeviceState = DI_OK;
     world.pads[0].stateResult = ERROR_SUCCESS;
