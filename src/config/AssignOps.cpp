@@ -37,44 +37,42 @@ uint8_t SetAssignJoyLimit(OrvMain& main, int32_t index, int32_t joyId, int32_t d
     LockGuard guard(main.lock);
     JoyAssignment* record = RecordOrRefuse(main, index);
     if (!record) return 0;
-    main.SuspendEngine();
-    record->joyId = joyId;
-    record->deadZone = deadZone;
-    record->saturation = saturation;
-    record->scale = scale;
-    record->rotation0 = rotation0;
-    record->rotation1 = rotation1;
-    uint8_t result =
-        OpenedOrRefuse(main.joyInput.SetJoyLimits(index, joyId, deadZone, saturation, scale, rotation0, rotation1));
-    main.RearmProfile();
-    return result;
+    return main.EditSuspended([&] {
+        record->joyId = joyId;
+        record->deadZone = deadZone;
+        record->saturation = saturation;
+        record->scale = scale;
+        record->rotation0 = rotation0;
+        record->rotation1 = rotation1;
+        return OpenedOrRefuse(
+            main.joyInput.SetJoyLimits(index, joyId, deadZone, saturation, scale, rotation0, rotation1));
+    });
 }
 
 uint8_t UpdateAssignJoyFunc(OrvMain& main, int32_t index, uint32_t logicalCode, uint32_t sourceCode) {
     LockGuard guard(main.lock);
     JoyAssignment* record = RecordOrRefuse(main, index);
     if (!record) return 0;
-    main.DisarmEngine();
-    auto it = std::find_if(record->remaps.begin(), record->remaps.end(),
-                           [&](const std::unique_ptr<InputRemap>& r) { return r->logicalCode == logicalCode; });
-    InputRemap* remap;
-    if (it != record->remaps.end()) {
-        remap = it->get();
-    } else {
-        record->remaps.push_back(std::make_unique<InputRemap>());
-        remap = record->remaps.back().get();
-    }
-    remap->logicalCode = logicalCode;
-    remap->sourceCode = sourceCode;
-    const int32_t logical = InputSlot(logicalCode), source = InputSlot(sourceCode);
-    uint8_t result = 0;
-    if (logical < 0 || source < 0)
-        Refuse(ORV_REASON_CODE_NEVER_FIRES);
-    else
-        result = OpenedOrRefuse(
+    return main.EditDisarmed([&] {
+        auto it = std::find_if(record->remaps.begin(), record->remaps.end(),
+                               [&](const std::unique_ptr<InputRemap>& r) { return r->logicalCode == logicalCode; });
+        InputRemap* remap;
+        if (it != record->remaps.end()) {
+            remap = it->get();
+        } else {
+            record->remaps.push_back(std::make_unique<InputRemap>());
+            remap = record->remaps.back().get();
+        }
+        remap->logicalCode = logicalCode;
+        remap->sourceCode = sourceCode;
+        const int32_t logical = InputSlot(logicalCode), source = InputSlot(sourceCode);
+        if (logical < 0 || source < 0) {
+            Refuse(ORV_REASON_CODE_NEVER_FIRES);
+            return uint8_t{0};
+        }
+        return OpenedOrRefuse(
             main.joyInput.SetInputSource(index, static_cast<uint32_t>(logical), static_cast<uint32_t>(source)));
-    main.ActivateProfile();
-    return result;
+    });
 }
 
 uint8_t ClearAssignJoyFunc(OrvMain& main, int32_t index) {
@@ -87,32 +85,32 @@ uint8_t UpdateAssignJoyPair(OrvMain& main, int32_t index, uint32_t pairCode, uin
     LockGuard guard(main.lock);
     JoyAssignment* record = RecordOrRefuse(main, index);
     if (!record) return 0;
-    main.DisarmEngine();
-    auto it = std::find_if(record->pairSources.begin(), record->pairSources.end(),
-                           [&](const std::unique_ptr<PairSource>& p) { return p->pair == pairCode; });
-    PairSource* source;
-    if (it != record->pairSources.end()) {
-        source = it->get();
-    } else {
-        record->pairSources.push_back(std::make_unique<PairSource>());
-        source = record->pairSources.back().get();
-    }
-    source->pair = pairCode;
-    source->xSource = xCode;
-    source->ySource = yCode;
-    const int32_t x = InputSlot(xCode), y = InputSlot(yCode);
-    uint8_t result = 0;
-    if (pairCode != trigger::kPair0 && pairCode != trigger::kPair1) {
-        Refuse(ORV_REASON_BAD_CODE);
-    } else if (x < 0 || y < 0) {
-        Refuse(ORV_REASON_CODE_NEVER_FIRES);
-    } else {
+    return main.EditDisarmed([&] {
+        auto it = std::find_if(record->pairSources.begin(), record->pairSources.end(),
+                               [&](const std::unique_ptr<PairSource>& p) { return p->pair == pairCode; });
+        PairSource* source;
+        if (it != record->pairSources.end()) {
+            source = it->get();
+        } else {
+            record->pairSources.push_back(std::make_unique<PairSource>());
+            source = record->pairSources.back().get();
+        }
+        source->pair = pairCode;
+        source->xSource = xCode;
+        source->ySource = yCode;
+        const int32_t x = InputSlot(xCode), y = InputSlot(yCode);
+        if (pairCode != trigger::kPair0 && pairCode != trigger::kPair1) {
+            Refuse(ORV_REASON_BAD_CODE);
+            return uint8_t{0};
+        }
+        if (x < 0 || y < 0) {
+            Refuse(ORV_REASON_CODE_NEVER_FIRES);
+            return uint8_t{0};
+        }
         const uint32_t pair = pairCode == trigger::kPair0 ? 0 : 1;
-        result = OpenedOrRefuse(
+        return OpenedOrRefuse(
             main.joyInput.SetPairSources(index, pair, static_cast<uint32_t>(x), static_cast<uint32_t>(y)));
-    }
-    main.ActivateProfile();
-    return result;
+    });
 }
 
 uint8_t ClearAssignJoyPair(OrvMain& main, int32_t index) {

@@ -1,11 +1,8 @@
 #include "config/FunctionOps.h"
 
-#include "config/Activation.h"
 #include "config/PageLookup.h"
 #include "frame/ExportCall.h"
 #include "frame/OrvMain.h"
-
-using namespace activation;
 
 namespace configops {
 
@@ -15,10 +12,10 @@ int32_t AddFunctionLocked(OrvMain& main, const std::wstring& profileName, const 
                           const FunctionWords& words) {
     Page* page = FindPageOrRefuse(main, profileName, pageName);
     if (!page) return -1;
-    DisarmEngine(main);
-    main.config.AddFunctionRecord(*page, words);
-    ActivateProfile(main);
-    return static_cast<int32_t>(page->functions.size()) - 1;
+    return main.EditDisarmed([&] {
+        main.config.AddFunctionRecord(*page, words);
+        return static_cast<int32_t>(page->functions.size()) - 1;
+    });
 }
 }  // namespace
 
@@ -26,9 +23,7 @@ bool ClearFunction(OrvMain& main, const std::wstring& profileName, const std::ws
     LockGuard guard(main.lock);
     Page* page = FindPageOrRefuse(main, profileName, pageName);
     if (!page) return false;
-    DisarmEngine(main);
-    main.config.ClearFunctions(*page);
-    ActivateProfile(main);
+    main.EditDisarmed([&] { main.config.ClearFunctions(*page); });
     return true;
 }
 
@@ -37,11 +32,11 @@ bool RemoveFunction(OrvMain& main, const std::wstring& profileName, const std::w
     LockGuard guard(main.lock);
     Page* page = FindPageOrRefuse(main, profileName, pageName);
     if (!page) return false;
-    DisarmEngine(main);
-    const bool removed = main.config.RemoveFunctionRecord(*page, code, occurrence);
-    if (!removed) Refuse(ORV_REASON_NO_SUCH_FUNCTION);
-    ActivateProfile(main);
-    return removed;
+    return main.EditDisarmed([&] {
+        const bool removed = main.config.RemoveFunctionRecord(*page, code, occurrence);
+        if (!removed) Refuse(ORV_REASON_NO_SUCH_FUNCTION);
+        return removed;
+    });
 }
 
 int32_t AddFunction(OrvMain& main, const std::wstring& profileName, const std::wstring& pageName,
@@ -61,16 +56,16 @@ bool UpdateFunction(OrvMain& main, const std::wstring& profileName, const std::w
     if (!page) return false;
     Function* f = main.config.FindFunction(*page, words.trigger, occurrence);
     if (!f) return AddFunctionLocked(main, profileName, pageName, words) != -1;
-    SuspendEngine(main);
-    // The trigger never changes: moving a function is a remove and an add.
-    f->SetAction(words.action);
-    f->SetTiming(words.timing);
-    f->SetLinks(words.links);
-    f->launchCode = words.launchCode;
-    // Other kinds keep the parameters they had, so cycle layouts still count them.
-    if (f->fields.kind == KindKeys) f->StoreKeySets(words.params);
-    else if (f->fields.kind == KindMouse) f->StoreMouseBlocks(words.params, words.position);
-    RearmProfile(main);
+    main.EditSuspended([&] {
+        // The trigger never changes: moving a function is a remove and an add.
+        f->SetAction(words.action);
+        f->SetTiming(words.timing);
+        f->SetLinks(words.links);
+        f->launchCode = words.launchCode;
+        // Other kinds keep the parameters they had, so cycle layouts still count them.
+        if (f->fields.kind == KindKeys) f->StoreKeySets(words.params);
+        else if (f->fields.kind == KindMouse) f->StoreMouseBlocks(words.params, words.position);
+    });
     return true;
 }
 

@@ -23,10 +23,8 @@ int32_t AddProcessLocked(OrvMain& main, const std::wstring& path, const std::wst
     const uint32_t code = LaunchCode(path);
     const std::wstring device = DevicePathOrRefuse(path);
     if (device.empty()) return -1;
-    main.SuspendEngine();
     // The same device path twice is allowed; lookups find the first.
-    main.config.AddBindingRecord(device, path, displayName, profileName, code);
-    main.RearmProfile();
+    main.EditSuspended([&] { main.config.AddBindingRecord(device, path, displayName, profileName, code); });
     main.LookAgainAtFront();
     return static_cast<int32_t>(main.config.processBindings.size()) - 1;
 }
@@ -36,10 +34,11 @@ bool RemoveProcess(OrvMain& main, const std::wstring& path) {
     LockGuard guard(main.lock);
     const std::wstring device = DevicePathOrRefuse(path);
     if (device.empty()) return false;
-    main.DisarmEngine();
-    const bool removed = main.config.RemoveBindingRecord(device);
-    if (!removed) Refuse(ORV_REASON_NO_SUCH_BINDING);
-    main.ActivateProfile();
+    const bool removed = main.EditDisarmed([&] {
+        const bool gone = main.config.RemoveBindingRecord(device);
+        if (!gone) Refuse(ORV_REASON_NO_SUCH_BINDING);
+        return gone;
+    });
     if (removed) main.LookAgainAtFront();
     return removed;
 }
@@ -60,12 +59,12 @@ bool UpdateProcess(OrvMain& main, const std::wstring& path, const std::wstring& 
     if (!binding) return AddProcessLocked(main, path, displayName, profileName) != -1;
     Profile* profile = FindProfileOrRefuse(main, profileName);
     if (!profile) return false;
-    main.SuspendEngine();
-    // The program path stays as first given.
-    binding->displayName = displayName;
-    binding->profile = profile;
-    binding->launchCode = code;
-    main.RearmProfile();
+    main.EditSuspended([&] {
+        // The program path stays as first given.
+        binding->displayName = displayName;
+        binding->profile = profile;
+        binding->launchCode = code;
+    });
     main.LookAgainAtFront();
     return true;
 }

@@ -1,11 +1,9 @@
 #include "config/ProfileOps.h"
 
-#include "config/Activation.h"
 #include "config/PageLookup.h"
+#include "config/ProfileSwitchLog.h"
 #include "frame/ExportCall.h"
 #include "frame/OrvMain.h"
-
-using namespace activation;
 
 namespace configops {
 
@@ -25,12 +23,12 @@ bool SetProfile(OrvMain& main, const std::wstring& name) {
     LockGuard guard(main.lock);
     Profile* profile = FindProfileOrRefuse(main, name);
     if (!profile) return false;
-    return ArmedOrRefused(main, SwitchProfileLocked(main, profile, L"host"));
+    return main.ArmedOrRefused(main.SwitchProfileLocked(profile, L"host"));
 }
 
 bool ClearProfile(OrvMain& main) {
     LockGuard guard(main.lock);
-    DisarmEngine(main);
+    main.DisarmEngine();
     main.config.ClearProfiles();
     if (main.currentProfile) LogProfileSwitch(nullptr, L"cleared");
     main.currentProfile = nullptr;
@@ -41,15 +39,17 @@ bool ClearProfile(OrvMain& main) {
 
 bool RemoveProfile(OrvMain& main, const std::wstring& name) {
     LockGuard guard(main.lock);
-    DisarmEngine(main);
-    Profile* target = main.config.FindProfile(name);
-    const bool wasCurrent = target && target == main.currentProfile;
-    if (PageBelongsTo(main.currentPage, target)) main.currentPage = nullptr;
-    const bool removed = main.config.RemoveProfileRecord(name);
-    if (!removed) Refuse(ORV_REASON_UNKNOWN_PROFILE);
-    if (main.currentProfile && (main.config.profiles.empty() || wasCurrent)) LogProfileSwitch(nullptr, L"removed");
-    if (main.config.profiles.empty() || wasCurrent) main.currentProfile = nullptr;
-    ActivateProfile(main);
+    const bool removed = main.EditDisarmed([&] {
+        Profile* target = main.config.FindProfile(name);
+        const bool wasCurrent = target && target == main.currentProfile;
+        if (PageBelongsTo(main.currentPage, target)) main.currentPage = nullptr;
+        const bool gone = main.config.RemoveProfileRecord(name);
+        if (!gone) Refuse(ORV_REASON_UNKNOWN_PROFILE);
+        const bool noneLeft = main.config.profiles.empty() || wasCurrent;
+        if (main.currentProfile && noneLeft) LogProfileSwitch(nullptr, L"removed");
+        if (noneLeft) main.currentProfile = nullptr;
+        return gone;
+    });
     main.PublishActiveNames();
     return removed;
 }
@@ -60,10 +60,10 @@ int32_t AddProfile(OrvMain& main, const std::wstring& name, const ProfileSetting
         Refuse(ORV_REASON_NAME_TAKEN);
         return 0;
     }
-    DisarmEngine(main);
-    main.config.AddProfileRecord(name, settings);
-    ActivateProfile(main);
-    return static_cast<int32_t>(main.config.profiles.size()) - 1;
+    return main.EditDisarmed([&] {
+        main.config.AddProfileRecord(name, settings);
+        return static_cast<int32_t>(main.config.profiles.size()) - 1;
+    });
 }
 
 bool UpdateProfile(OrvMain& main, const std::wstring& name, const std::wstring& newName,
@@ -71,10 +71,10 @@ bool UpdateProfile(OrvMain& main, const std::wstring& name, const std::wstring& 
     LockGuard guard(main.lock);
     Profile* profile = FindProfileOrRefuse(main, name);
     if (!profile) return false;
-    SuspendEngine(main);
-    profile->name = newName;
-    profile->SetSettings(settings);
-    RearmProfile(main);
+    main.EditSuspended([&] {
+        profile->name = newName;
+        profile->SetSettings(settings);
+    });
     main.PublishActiveNames();
     return true;
 }
@@ -83,10 +83,10 @@ bool ClearPage(OrvMain& main, const std::wstring& profileName) {
     LockGuard guard(main.lock);
     Profile* profile = FindProfileOrRefuse(main, profileName);
     if (!profile) return false;
-    DisarmEngine(main);
-    if (PageBelongsTo(main.currentPage, profile)) main.currentPage = nullptr;
-    main.config.ClearPages(*profile);
-    ActivateProfile(main);
+    main.EditDisarmed([&] {
+        if (PageBelongsTo(main.currentPage, profile)) main.currentPage = nullptr;
+        main.config.ClearPages(*profile);
+    });
     main.PublishActiveNames();
     return true;
 }
@@ -95,12 +95,13 @@ bool RemovePage(OrvMain& main, const std::wstring& profileName, const std::wstri
     LockGuard guard(main.lock);
     Profile* profile = FindProfileOrRefuse(main, profileName);
     if (!profile) return false;
-    DisarmEngine(main);
-    Page* target = main.config.FindPage(profileName, pageName);
-    if (target && target == main.currentPage) main.currentPage = nullptr;
-    const bool removed = main.config.RemovePageRecord(*profile, pageName);
-    if (!removed) Refuse(ORV_REASON_UNKNOWN_PAGE);
-    ActivateProfile(main);
+    const bool removed = main.EditDisarmed([&] {
+        Page* target = main.config.FindPage(profileName, pageName);
+        if (target && target == main.currentPage) main.currentPage = nullptr;
+        const bool gone = main.config.RemovePageRecord(*profile, pageName);
+        if (!gone) Refuse(ORV_REASON_UNKNOWN_PAGE);
+        return gone;
+    });
     main.PublishActiveNames();
     return removed;
 }
@@ -110,10 +111,10 @@ int32_t AddPage(OrvMain& main, const std::wstring& profileName, const std::wstri
     LockGuard guard(main.lock);
     Profile* profile = FindProfileOrRefuse(main, profileName);
     if (!profile) return -1;
-    DisarmEngine(main);
-    main.config.AddPageRecord(*profile, pageName, words);
-    ActivateProfile(main);
-    return static_cast<int32_t>(profile->pages.size()) - 1;
+    return main.EditDisarmed([&] {
+        main.config.AddPageRecord(*profile, pageName, words);
+        return static_cast<int32_t>(profile->pages.size()) - 1;
+    });
 }
 
 bool UpdatePage(OrvMain& main, const std::wstring& profileName, const std::wstring& pageName,
@@ -121,19 +122,17 @@ bool UpdatePage(OrvMain& main, const std::wstring& profileName, const std::wstri
     LockGuard guard(main.lock);
     Page* page = FindPageOrRefuse(main, profileName, pageName);
     if (!page) return false;
-    SuspendEngine(main);
-    page->name = newName;
-    page->SetWords(words);
-    RearmProfile(main);
+    main.EditSuspended([&] {
+        page->name = newName;
+        page->SetWords(words);
+    });
     main.PublishActiveNames();
     return true;
 }
 
 bool ClearProcesses(OrvMain& main) {
     LockGuard guard(main.lock);
-    DisarmEngine(main);
-    main.config.ClearBindings();
-    ActivateProfile(main);
+    main.EditDisarmed([&] { main.config.ClearBindings(); });
     main.LookAgainAtFront();
     return true;
 }

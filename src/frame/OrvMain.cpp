@@ -5,10 +5,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "config/Activation.h"
 #include "config/AssignOps.h"
 #include "config/ProfileOps.h"
-#include "config/ProfileSounds.h"
+#include "config/ProfileSwitchLog.h"
 #include "frame/Callbacks.h"
 #include "frame/ExportCall.h"
 #include "frame/Library.h"
@@ -39,8 +38,6 @@ void OrvMain::ResetState() {
     mainWindow = nullptr;
     PublishActiveNames();
 }
-
-void OrvMain::ReleaseSounds() { sounds::ReleaseSounds(*this); }
 
 bool OrvMain::Begin() {
     // Statuses are reported with the report lock released: the host may
@@ -153,21 +150,6 @@ bool OrvMain::End() {
     return true;
 }
 
-void OrvMain::DisarmEngine() { activation::DisarmEngine(*this); }
-void OrvMain::SuspendEngine() { activation::SuspendEngine(*this); }
-bool OrvMain::ActivateProfile() { return activation::ActivateProfile(*this); }
-bool OrvMain::RearmProfile() { return activation::RearmProfile(*this); }
-void OrvMain::ApplyProfileSettings() { activation::ApplyProfileSettings(*this); }
-bool OrvMain::SwitchProfile(Profile* profile) { return activation::SwitchProfile(*this, profile); }
-
-void OrvMain::LoadSounds(const std::wstring& p1, const std::wstring& p2, const std::wstring& p3,
-                         const std::wstring& p4) {
-    const std::wstring paths[sounds::kImageCount] = {p1, p2, p3, p4};
-    sounds::LoadSounds(*this, paths);
-}
-
-bool OrvMain::PlayProfileSound(int type) { return sounds::PlayProfileSound(*this, type); }
-
 bool OrvMain::PlayKeys(const void* owner, const uint8_t keys[4], bool repeat, bool toggle, bool tap, int32_t duty,
                        uint32_t delayMs, uint32_t periodMs) {
     return keyMse.PlayKeys(owner, keys, repeat, toggle, tap, duty, delayMs, periodMs);
@@ -254,7 +236,7 @@ bool OrvMain::ClearAllData() {
     {
         LockGuard guard(lock);
         DisarmEngine();
-        if (currentProfile) activation::LogProfileSwitch(nullptr, L"cleared");
+        if (currentProfile) LogProfileSwitch(nullptr, L"cleared");
         currentProfile = nullptr;
         PublishActiveNames();
     }
@@ -284,7 +266,7 @@ bool OrvMain::Control(bool on) {
     SetReportsEnabled(on);
     // Games get their real pads back while the mapping is off.
     if (runtime.padMap.IsOpen()) runtime.SetPadsDisabled(!on);
-    return activation::ArmedOrRefused(*this, ActivateProfile());
+    return ArmedOrRefused(ActivateProfile());
 }
 
 bool OrvMain::Report(bool on) {
@@ -308,7 +290,7 @@ bool OrvMain::Resume() {
         LockGuard reportGuard(report.lock);
         report.enabled = true;
     }
-    return activation::ArmedOrRefused(*this, ActivateProfile());
+    return ArmedOrRefused(ActivateProfile());
 }
 
 bool OrvMain::Reset() {
@@ -317,7 +299,7 @@ bool OrvMain::Reset() {
     // Every live value drops to rest once before reports resume.
     SetReportsEnabled(false);
     SetReportsEnabled(true);
-    return activation::ArmedOrRefused(*this, ActivateProfile());
+    return ArmedOrRefused(ActivateProfile());
 }
 
 bool OrvMain::SetProfileSound(bool on) {
@@ -357,7 +339,7 @@ bool OrvMain::RestartJoystick() {
         LockGuard guard(lock);
         DisarmEngine();
         joystickStarted = StartJoystickQuietly();
-        activated = activation::ArmedOrRefused(*this, ActivateProfile());
+        activated = ArmedOrRefused(ActivateProfile());
     }
     // The host hears of the failure once `lock` is free: it may answer with
     // an export.

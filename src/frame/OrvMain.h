@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "config/ConfigStore.h"
@@ -50,16 +51,51 @@ public:
     // is reported after `lock` is released.
     bool RestartJoystick();
 
-    // Shared routines of the configuration operations (src/config/); callers
-    // hold `lock`, except SwitchProfile, which takes it.
+    // How configuration changes reach the running engine (OrvMainActivation.cpp).
+    // The full path disarms before a change and rebuilds from the current
+    // profile after it; the light path releases active functions, keeps the
+    // bindings and re-arms. While paused all of these leave the engine alone
+    // (the activations report success). Callers hold `lock`, except
+    // SwitchProfile, which takes it.
     void DisarmEngine();
     void SuspendEngine();
     bool ActivateProfile();
     bool RearmProfile();
     void ApplyProfileSettings();
+    // Makes `profile` current and activates it; true at once when it already
+    // is. With a cause, the switch is logged (see LogProfileSwitch).
+    bool SwitchProfileLocked(Profile* profile, const wchar_t* cause = nullptr, const wchar_t* binding = nullptr,
+                             const wchar_t* program = nullptr);
+    // The same, taking `lock`. A profile no longer in the store (removed
+    // while the caller waited for the lock) is refused.
     bool SwitchProfile(Profile* profile);
+    // For the exports whose result is an activation's: false when the
+    // mapping was left unarmed, which then becomes the call's refusal reason.
+    bool ArmedOrRefused(bool armed);
+
+    // A configuration edit on the full path: the engine disarmed while
+    // `edit` changes records it may hold, then rebuilt from the current
+    // profile. Returns what `edit` returns. The caller holds `lock`.
+    template <class Edit>
+    auto EditDisarmed(Edit&& edit) {
+        DisarmEngine();
+        return ThenActivate(edit, [this] { ActivateProfile(); });
+    }
+    // The light path, for edits that keep every binding the engine holds:
+    // active functions released, `edit` run, the engine re-armed.
+    template <class Edit>
+    auto EditSuspended(Edit&& edit) {
+        SuspendEngine();
+        return ThenActivate(edit, [this] { RearmProfile(); });
+    }
+
+    // Replaces the four sound images with the files' contents and records
+    // the paths (OrvMainSounds.cpp).
+    static constexpr int kSoundImages = 4;
+    void LoadSounds(const std::wstring (&paths)[kSoundImages]);
     void LoadSounds(const std::wstring& p1, const std::wstring& p2, const std::wstring& p3,
                     const std::wstring& p4);
+    // Plays the image of type 2..5 when loaded; any other type stops playback.
     // Takes no OrvMain lock: called by the engine while it evaluates.
     bool PlayProfileSound(int type) override;
 
@@ -178,8 +214,8 @@ public:
     BootProgram booter;
     std::vector<std::wstring> hostLikePrograms;
     HWND mainWindow = nullptr;
-    std::array<SoundImage, 4> soundImages;
-    std::array<std::wstring, 4> soundPaths;
+    std::array<SoundImage, kSoundImages> soundImages;
+    std::array<std::wstring, kSoundImages> soundPaths;
     volatile bool started = false;
     volatile bool watchProcess = true;
     volatile bool engineRunning = true;
@@ -234,7 +270,22 @@ private:
 
     bool StartJoystickQuietly();
     void ResetState();
+    // Stops playback, then frees the images and forgets their paths, so the
+    // next activation reads the files again even when the paths are the same.
     void ReleaseSounds();
+    void StopPlaybackLocked();
+    // Runs `edit`, then `activate`, and returns what `edit` returned.
+    template <class Edit, class Activate>
+    static auto ThenActivate(Edit& edit, Activate activate) {
+        if constexpr (std::is_void_v<decltype(edit())>) {
+            edit();
+            activate();
+        } else {
+            auto result = edit();
+            activate();
+            return result;
+        }
+    }
     // Sets the report queue's enabled flag; a change to off sends every
     // active slot's rest values once. The caller holds `lock`.
     void SetReportsEnabled(bool on);

@@ -1,5 +1,4 @@
 // The engine host's side of the foreground watcher and the program launcher.
-#include "config/Activation.h"
 #include "frame/OrvMain.h"
 #include "log/EngineLog.h"
 
@@ -58,7 +57,7 @@ OrvMain::ProfileNotice OrvMain::SwitchForForeground(const std::wstring& exePath)
         if (binding->devicePath != exePath || !binding->profile) continue;
         Profile* profile = binding->profile;
         if (profile == currentProfile) return {};
-        activation::SwitchProfileLocked(*this, profile, L"binding", binding->displayName.c_str(), exePath.c_str());
+        SwitchProfileLocked(profile, L"binding", binding->displayName.c_str(), exePath.c_str());
         if (profileSound) PlayProfileSound(kSwitchSound);
         return {true, profile->name, profile->startPage, binding->displayName};
     }
@@ -66,7 +65,7 @@ OrvMain::ProfileNotice OrvMain::SwitchForForeground(const std::wstring& exePath)
     for (const auto& profile : config.profiles) {
         if (profile->name != defaultProfileName) continue;
         if (profile.get() == currentProfile) return {};
-        activation::SwitchProfileLocked(*this, profile.get(), L"default", nullptr, exePath.c_str());
+        SwitchProfileLocked(profile.get(), L"default", nullptr, exePath.c_str());
         if (profileSound) PlayProfileSound(kSwitchSound);
         return {true, profile->name, profile->startPage, exePath};
     }

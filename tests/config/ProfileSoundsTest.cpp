@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "config/ProfileOps.h"
-#include "config/ProfileSounds.h"
 #include "config/SoundApi.h"
 #include "frame/OrvMain.h"
 #include "support/ScopedSeam.h"
