@@ -42,12 +42,8 @@ void OrvMain::ResetState() {
 bool OrvMain::Begin() {
     // Statuses are reported with the report lock released: the host may
     // answer one with an export that takes it.
-    bool again;
-    {
-        LockGuard guard(report.lock);
-        again = report.started;  // a previous Begin was not followed by End
-    }
-    if (again) {
+    // A previous Begin was not followed by End.
+    if (report.IsStarted()) {
         ReportStatus(L"cannot start report thread.");
         Refuse(ORV_REASON_STARTED);
         return false;
@@ -55,17 +51,11 @@ bool OrvMain::Begin() {
     EngineLogNewRun();
     StepLine line(L"begin");
     if (!line.Step(L"report", report.StartThread())) {
-        {
-            LockGuard guard(report.lock);
-            report.Clear();
-        }
+        report.Clear();
         ReportStatus(L"cannot start report thread.");
         return false;
     }
-    {
-        LockGuard guard(report.lock);
-        report.started = true;
-    }
+    report.MarkStarted();
     if (!line.Step(L"booter", booter.IsRunning() || booter.Start(100))) {
         ReportStatus(L"cannot start program booter");
         return false;
@@ -129,12 +119,7 @@ bool OrvMain::End() {
     line.Step(L"joystick", true);
     if (booter.IsRunning()) booter.Stop();
     line.Step(L"booter", true);
-    bool reportStarted;
-    {
-        LockGuard reportGuard(report.lock);
-        reportStarted = report.started;
-        if (reportStarted) report.Clear();
-    }
+    const bool reportStarted = report.ClearIfStarted();
     // Released first: the delivery pass takes the report lock.
     if (reportStarted) report.StopThread();
     line.Step(L"report", true);
@@ -247,16 +232,8 @@ bool OrvMain::ClearAllData() {
 }
 
 void OrvMain::SetReportsEnabled(bool on) {
-    bool neutralize = false;
-    {
-        LockGuard guard(report.lock);
-        if (report.enabled != on) {
-            report.enabled = on;
-            neutralize = !on;
-        }
-    }
-    // Neutralize takes the report lock itself.
-    if (neutralize) report.Neutralize();
+    // A change to off: every active slot's rest values once.
+    if (report.SetEnabled(on) && !on) report.Neutralize();
 }
 
 bool OrvMain::Control(bool on) {
@@ -286,10 +263,7 @@ bool OrvMain::Pause() {
 bool OrvMain::Resume() {
     LockGuard guard(lock);
     paused = false;
-    {
-        LockGuard reportGuard(report.lock);
-        report.enabled = true;
-    }
+    report.SetEnabled(true);
     return ArmedOrRefused(ActivateProfile());
 }
 

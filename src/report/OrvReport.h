@@ -40,9 +40,18 @@ public:
     // One delivery pass: every pending slot to its host callback.
     virtual void Deliver();
 
-    // The caller holds `lock`: every slot at rest, both flags clear, started
-    // false. Nothing is delivered.
+    // Every slot at rest, both flags clear, started false; `enabled` stays.
+    // Nothing is delivered.
     void Clear();
+    // The same, only after a StartThread that MarkStarted recorded; whether
+    // it was.
+    bool ClearIfStarted();
+    // Begin records that it started the thread; a second Begin sees it.
+    void MarkStarted();
+    bool IsStarted();
+    // Whether producers' values are stored; true when `on` changed it.
+    bool SetEnabled(bool on);
+    bool IsEnabled();
     // Takes `lock`: every active slot gets its rest values for one delivery,
     // which follows at once.
     bool Neutralize();
@@ -51,6 +60,12 @@ public:
     void StopThread() { thread.Stop(BaseThread::kNoTimeout); }
     bool ThreadRuns() const { return thread.IsRunning(); }
 
+private:
+    friend class ImplThread<OrvReport>;
+    // The tests wait under `lock` for what the callbacks recorded.
+    friend struct OrvReportTestAccess;
+    void ClearLocked();
+
     // Guards every field below and the slots. Last in the lock order: taken
     // after OrvMain's and the output reporter's locks, and held while the
     // host callbacks run.
@@ -58,8 +73,6 @@ public:
     bool started = false;  // Begin started the thread; cleared by Clear
     bool enabled = false;  // producers' values are stored; Clear leaves it
 
-private:
-    friend class ImplThread<OrvReport>;
     void OnThreadEvent() { Deliver(); }
     void OnThreadPeriod() { Deliver(); }
 

@@ -498,10 +498,7 @@ TEST_F(BadInput, BooleanArgumentsReadTheLowByte) {
     } flags[] = {
         {"ControlOrv", [](I v) { API_ControlOrv(v); }, [] { return Engine().engineRunning; }},
         {"ReportOrv", [](I v) { EXPECT_EQ(API_ReportOrv(v), 1); },
-         [] {
-             LockGuard guard(Engine().report.lock);
-             return Engine().report.enabled;
-         }},
+         [] { return Engine().report.IsEnabled(); }},
         {"ControlProfileSound", [](I v) { EXPECT_EQ(API_ControlProfileSound(v), 1); },
          [] { return Engine().profileSound; }},
         {"WatchProcess", [](I v) { EXPECT_EQ(API_WatchProcess(v), 0); }, [] { return Engine().watchProcess; }},

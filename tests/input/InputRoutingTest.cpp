@@ -138,8 +138,7 @@ protected:
         g_host = nullptr;
     }
     void EnableReports() {
-        LockGuard guard(engine->report.lock);
-        engine->report.enabled = true;
+        engine->report.SetEnabled(true);
     }
     void RaiseAll() {
         uint8_t states[32] = {0, 2};

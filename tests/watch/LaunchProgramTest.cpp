@@ -70,10 +70,7 @@ TEST_F(LaunchProgramTest, PreviewReportsTheNameRunningLaunchesOffDoesNeither) {
     const uint32_t code = LaunchCode(program);
     // The report queue and the launcher are driven by hand here: their
     // threads are not started.
-    {
-        LockGuard guard(engine.report.lock);
-        engine.report.enabled = true;
-    }
+    engine.report.SetEnabled(true);
     struct Row {
         bool preview, running;
         bool reported, queued;
