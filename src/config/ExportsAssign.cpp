@@ -1,8 +1,8 @@
 // Joystick-assignment exports: the started gate, then the operation.
-#include "config/AssignOps.h"
-#include "frame/Library.h"
-#include "frame/OrvMain.h"
 #include "frame/ExportCall.h"
+#include "frame/Library.h"
+#include "main/AssignOps.h"
+#include "main/OrvMain.h"
 #include "orvane/OrvaneRun.h"
 
 extern "C" {

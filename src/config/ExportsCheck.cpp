@@ -7,7 +7,7 @@
 #include "frame/Callbacks.h"
 #include "frame/ExportCall.h"
 #include "frame/Library.h"
-#include "frame/OrvMain.h"
+#include "main/OrvMain.h"
 #include "orvane/OrvaneRun.h"
 
 namespace {

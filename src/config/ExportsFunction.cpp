@@ -1,9 +1,9 @@
 // Function exports: the started gate, then the operation.
 #include "config/ExportArgs.h"
-#include "config/FunctionOps.h"
-#include "frame/Library.h"
-#include "frame/OrvMain.h"
 #include "frame/ExportCall.h"
+#include "frame/Library.h"
+#include "main/FunctionOps.h"
+#include "main/OrvMain.h"
 #include "orvane/OrvaneRun.h"
 
 namespace {

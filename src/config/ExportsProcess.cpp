@@ -3,11 +3,11 @@
 
 #include "config/ExportArgs.h"
 #include "config/LaunchCode.h"
-#include "config/ProcessOps.h"
-#include "config/ProfileOps.h"
-#include "frame/Library.h"
-#include "frame/OrvMain.h"
 #include "frame/ExportCall.h"
+#include "frame/Library.h"
+#include "main/OrvMain.h"
+#include "main/ProcessOps.h"
+#include "main/ProfileOps.h"
 #include "orvane/OrvaneRun.h"
 
 extern "C" {

@@ -1,9 +1,9 @@
 // Profile and page exports: the started gate, then the operation.
 #include "config/ExportArgs.h"
-#include "config/ProfileOps.h"
-#include "frame/Library.h"
-#include "frame/OrvMain.h"
 #include "frame/ExportCall.h"
+#include "frame/Library.h"
+#include "main/OrvMain.h"
+#include "main/ProfileOps.h"
 #include "orvane/OrvaneRun.h"
 
 namespace {

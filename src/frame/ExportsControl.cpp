@@ -1,7 +1,7 @@
 // Engine control exports: a gate, then the OrvMain operation of the same role.
-#include "frame/Library.h"
-#include "frame/OrvMain.h"
 #include "frame/ExportCall.h"
+#include "frame/Library.h"
+#include "main/OrvMain.h"
 #include "orvane/OrvaneRun.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "frame/ExportCall.h"
 #include "frame/Library.h"
-#include "frame/OrvMain.h"
+#include "main/OrvMain.h"
 #include "orvane/OrvaneRun.h"
 
 namespace {

@@ -4,10 +4,10 @@
 
 #include "frame/BaseThread.h"
 #include "frame/ExportCall.h"
-#include "frame/OrvMain.h"
 #include "frame/ZeroFilled.h"
 #include "log/BaseLog.h"
 #include "log/Folders.h"
+#include "main/OrvMain.h"
 
 namespace {
 ZeroFilledPtr<BaseLog> g_log;

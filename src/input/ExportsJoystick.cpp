@@ -1,8 +1,8 @@
 // Joystick query exports: the host counts, describes and rebuilds the
 // enumerated devices.
-#include "frame/Library.h"
-#include "frame/OrvMain.h"
 #include "frame/ExportCall.h"
+#include "frame/Library.h"
+#include "main/OrvMain.h"
 #include "orvane/OrvaneRun.h"
 
 extern "C" {

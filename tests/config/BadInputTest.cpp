@@ -16,7 +16,7 @@
 #include "FakeInput.h"
 #include "config/LaunchCode.h"
 #include "frame/Library.h"
-#include "frame/OrvMain.h"
+#include "main/OrvMain.h"
 #include "orvane/OrvaneRun.h"
 #include "watch/ProcessPath.h"
 

@@ -10,7 +10,7 @@
 
 #include "FakeInput.h"
 #include "frame/Library.h"
-#include "frame/OrvMain.h"
+#include "main/OrvMain.h"
 #include "orvane/OrvaneRun.h"
 
 namespace {

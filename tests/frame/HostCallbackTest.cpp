@@ -20,7 +20,7 @@
 
 #include "FakeInput.h"
 #include "frame/Library.h"
-#include "frame/OrvMain.h"
+#include "main/OrvMain.h"
 #include "orvane/OrvaneRun.h"
 #include "support/WaitFor.h"
 #include "support/Watchdog.h"

@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "FakeInput.h"
+#include "frame/Callbacks.h"
+#include "frame/ZeroFilled.h"
+#include "main/OrvMain.h"
 #include "support/HostWindow.h"
 #include "support/ScopedSeam.h"
 #include "support/WaitFor.h"
-#include "frame/Callbacks.h"
-#include "frame/OrvMain.h"
-#include "frame/ZeroFilled.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "frame/Callbacks.h"
-#include "frame/OrvMain.h"
+#include "main/OrvMain.h"
 #include "support/ScopedSeam.h"
 #include "support/WaitFor.h"
 

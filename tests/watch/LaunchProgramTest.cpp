@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "config/LaunchCode.h"
-#include "config/ProcessOps.h"
-#include "config/ProfileOps.h"
 #include "frame/Callbacks.h"
-#include "frame/OrvMain.h"
+#include "main/OrvMain.h"
+#include "main/ProcessOps.h"
+#include "main/ProfileOps.h"
 #include "support/ScopedSeam.h"
 #include "support/WaitFor.h"
 #include "watch/ShellRecorder.h"

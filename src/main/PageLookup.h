@@ -2,7 +2,7 @@
 #include <string>
 
 #include "frame/ExportCall.h"
-#include "frame/OrvMain.h"
+#include "main/OrvMain.h"
 #include "orvane/OrvaneRun.h"
 
 // Lookups of the configuration operations that refuse the export call in

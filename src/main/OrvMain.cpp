@@ -1,17 +1,17 @@
-#include "frame/OrvMain.h"
+#include "main/OrvMain.h"
 
 #include <mmsystem.h>
 
 #include <algorithm>
 #include <utility>
 
-#include "config/AssignOps.h"
-#include "config/ProfileOps.h"
 #include "config/ProfileSwitchLog.h"
 #include "frame/Callbacks.h"
 #include "frame/ExportCall.h"
 #include "frame/Library.h"
 #include "log/EngineLog.h"
+#include "main/AssignOps.h"
+#include "main/ProfileOps.h"
 #include "watch/ProcessPath.h"
 
 OrvMain::OrvMain(const JoySystem& joySystem) : joyInput(this, joySystem), runtime(this) {

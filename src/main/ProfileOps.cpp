@@ -1,9 +1,9 @@
-#include "config/ProfileOps.h"
+#include "main/ProfileOps.h"
 
-#include "config/PageLookup.h"
 #include "config/ProfileSwitchLog.h"
 #include "frame/ExportCall.h"
-#include "frame/OrvMain.h"
+#include "main/OrvMain.h"
+#include "main/PageLookup.h"
 
 namespace configops {
 

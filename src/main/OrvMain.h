@@ -14,9 +14,9 @@
 #include "frame/BaseLocker.h"
 #include "frame/EngineEventSink.h"
 #include "input/ImplJoyInput.h"
-#include "report/OrvReport.h"
 #include "output/OrvKeyMse.h"
 #include "output/OutputReportTarget.h"
+#include "report/OrvReport.h"
 #include "watch/BootProgram.h"
 #include "watch/WatchForeground.h"
 
@@ -212,7 +212,6 @@ public:
     Profile* currentProfile = nullptr;
     Page* currentPage = nullptr;
     BootProgram booter;
-    std::vector<std::wstring> hostLikePrograms;
     HWND mainWindow = nullptr;
     std::array<SoundImage, kSoundImages> soundImages;
     std::array<std::wstring, kSoundImages> soundPaths;
@@ -222,9 +221,6 @@ public:
     volatile bool profileSound = false;
     volatile bool paused = false;
     volatile bool preview = true;
-    bool hostInFront = false;
-    std::wstring frontPath;  // the watcher's last program (watcher thread only)
-    HWND pumpSawFront = nullptr;  // the window in front at the pump's last pass (pump thread only)
     // Whether the pump may wake the watcher: set once the watcher runs,
     // cleared before End stops it. Its lock takes no other and is taken only
     // when the window in front changed.
@@ -238,21 +234,6 @@ public:
     // Guards `soundImages` against playback from other threads while they
     // are replaced. A leaf: taken under any other lock, takes none itself.
     BaseLocker soundLock;
-    // Guards the name copies below. A leaf like `soundLock`.
-    BaseLocker namesLock;
-    std::wstring activeProfileName;
-    std::wstring activePageName;
-    bool namesSet = false;  // both a profile and a page are active
-    std::wstring currentProfileName;
-    bool profileNameSet = false;
-    // The pad groups' pages as the engine last sent them (see EngineHost)
-    // and their names; a page is dropped once it is no page of the current
-    // profile, before its record can be freed and its address reused.
-    Page* groupPages[5] = {};
-    std::wstring groupPageNames[5];
-    // Ends under way (a count: hosts may end from two threads at once): the
-    // foreground watcher stops waiting for `lock` while it is not 0.
-    volatile LONG endings = 0;
 
 private:
     // What the host hears of a profile switch: copies, so that the call can
@@ -291,4 +272,26 @@ private:
     void SetReportsEnabled(bool on);
 
     bool timerPeriodSet = false;  // timeBeginPeriod(1) is in force until End
+
+    // State only OrvMain's own files touch.
+    // Programs treated like the host itself (a development environment).
+    std::vector<std::wstring> hostLikePrograms;
+    bool hostInFront = false;
+    std::wstring frontPath;  // the watcher's last program (watcher thread only)
+    HWND pumpSawFront = nullptr;  // the window in front at the pump's last pass (pump thread only)
+    // Guards the name copies below. A leaf like `soundLock`.
+    BaseLocker namesLock;
+    std::wstring activeProfileName;
+    std::wstring activePageName;
+    bool namesSet = false;  // both a profile and a page are active
+    std::wstring currentProfileName;
+    bool profileNameSet = false;
+    // The pad groups' pages as the engine last sent them (see EngineHost)
+    // and their names; a page is dropped once it is no page of the current
+    // profile, before its record can be freed and its address reused.
+    Page* groupPages[5] = {};
+    std::wstring groupPageNames[5];
+    // Ends under way (a count: hosts may end from two threads at once): the
+    // foreground watcher stops waiting for `lock` while it is not 0.
+    volatile LONG endings = 0;
 };

@@ -1,9 +1,9 @@
-#include "config/ProcessOps.h"
+#include "main/ProcessOps.h"
 
 #include "config/LaunchCode.h"
-#include "config/PageLookup.h"
 #include "frame/ExportCall.h"
-#include "frame/OrvMain.h"
+#include "main/OrvMain.h"
+#include "main/PageLookup.h"
 #include "watch/ProcessPath.h"
 
 namespace configops {

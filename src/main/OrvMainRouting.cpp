@@ -4,8 +4,8 @@
 #include <dbt.h>
 
 #include "frame/Callbacks.h"
-#include "frame/OrvMain.h"
 #include "log/EngineLog.h"
+#include "main/OrvMain.h"
 
 // Every host callback raised here runs marked (HostCallScope): an export the
 // host calls from inside refuses instead of taking a lock this thread holds.

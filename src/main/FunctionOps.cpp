@@ -1,8 +1,8 @@
-#include "config/FunctionOps.h"
+#include "main/FunctionOps.h"
 
-#include "config/PageLookup.h"
 #include "frame/ExportCall.h"
-#include "frame/OrvMain.h"
+#include "main/OrvMain.h"
+#include "main/PageLookup.h"
 
 namespace configops {
 

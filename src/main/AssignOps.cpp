@@ -1,10 +1,10 @@
-#include "config/AssignOps.h"
+#include "main/AssignOps.h"
 
 #include <algorithm>
 
 #include "config/InputSlot.h"
 #include "frame/ExportCall.h"
-#include "frame/OrvMain.h"
+#include "main/OrvMain.h"
 
 namespace configops {
 namespace {

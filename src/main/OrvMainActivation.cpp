@@ -1,7 +1,7 @@
 #include "config/ProfileSwitchLog.h"
 #include "frame/ExportCall.h"
-#include "frame/OrvMain.h"
 #include "log/EngineLog.h"
+#include "main/OrvMain.h"
 
 // How configuration changes reach the mapping engine; each routine reaches
 // it (`runtime`) once. While paused all of these leave the engine alone.

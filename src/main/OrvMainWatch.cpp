@@ -1,6 +1,6 @@
 // The engine host's side of the foreground watcher and the program launcher.
-#include "frame/OrvMain.h"
 #include "log/EngineLog.h"
+#include "main/OrvMain.h"
 
 namespace {
 constexpr int kSwitchSound = 2;  // the profile's first sound image

@@ -1,4 +1,4 @@
-#include "frame/OrvMain.h"
+#include "main/OrvMain.h"
 
 #include <mmsystem.h>
 
