@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "config/InputSlot.h"
-#include "frame/ExportCall.h"
+#include "main/ExportCall.h"
 #include "main/OrvMain.h"
 
 namespace configops {

@@ -1,6 +1,6 @@
 #include "main/FunctionOps.h"
 
-#include "frame/ExportCall.h"
+#include "main/ExportCall.h"
 #include "main/OrvMain.h"
 #include "main/PageLookup.h"
 

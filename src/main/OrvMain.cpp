@@ -7,10 +7,9 @@
 
 #include "config/ProfileSwitchLog.h"
 #include "frame/Callbacks.h"
-#include "frame/ExportCall.h"
-#include "frame/Library.h"
 #include "log/EngineLog.h"
 #include "main/AssignOps.h"
+#include "main/ExportCall.h"
 #include "main/ProfileOps.h"
 #include "watch/ProcessPath.h"
 

@@ -1,5 +1,5 @@
 #include "config/ProfileSwitchLog.h"
-#include "frame/ExportCall.h"
+#include "main/ExportCall.h"
 #include "log/EngineLog.h"
 #include "main/OrvMain.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "frame/ExportCall.h"
+#include "main/ExportCall.h"
 #include "main/OrvMain.h"
 #include "orvane/OrvaneRun.h"
 

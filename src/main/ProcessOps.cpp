@@ -1,7 +1,7 @@
 #include "main/ProcessOps.h"
 
 #include "config/LaunchCode.h"
-#include "frame/ExportCall.h"
+#include "main/ExportCall.h"
 #include "main/OrvMain.h"
 #include "main/PageLookup.h"
 #include "watch/ProcessPath.h"

@@ -1,7 +1,7 @@
 #include "main/ProfileOps.h"
 
 #include "config/ProfileSwitchLog.h"
-#include "frame/ExportCall.h"
+#include "main/ExportCall.h"
 #include "main/OrvMain.h"
 #include "main/PageLookup.h"
 

@@ -15,7 +15,7 @@
 #include "ConfigDump.h"
 #include "FakeInput.h"
 #include "config/LaunchCode.h"
-#include "frame/Library.h"
+#include "dll/Library.h"
 #include "main/OrvMain.h"
 #include "orvane/OrvaneRun.h"
 #include "watch/ProcessPath.h"

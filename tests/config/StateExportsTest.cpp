@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "FakeInput.h"
-#include "frame/Library.h"
+#include "dll/Library.h"
 #include "main/OrvMain.h"
 #include "orvane/OrvaneRun.h"
 

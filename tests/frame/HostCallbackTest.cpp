@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "FakeInput.h"
-#include "frame/Library.h"
+#include "dll/Library.h"
 #include "main/OrvMain.h"
 #include "orvane/OrvaneRun.h"
 #include "support/WaitFor.h"

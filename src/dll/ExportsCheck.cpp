@@ -5,8 +5,8 @@
 
 #include "config/ProfileCheck.h"
 #include "frame/Callbacks.h"
-#include "frame/ExportCall.h"
-#include "frame/Library.h"
+#include "main/ExportCall.h"
+#include "dll/Library.h"
 #include "main/OrvMain.h"
 #include "orvane/OrvaneRun.h"
 

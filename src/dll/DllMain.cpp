@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "frame/Library.h"
+#include "dll/Library.h"
 #include "frame/RuntimeThreadRecord.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {

@@ -1,7 +1,7 @@
 // Joystick query exports: the host counts, describes and rebuilds the
 // enumerated devices.
-#include "frame/ExportCall.h"
-#include "frame/Library.h"
+#include "main/ExportCall.h"
+#include "dll/Library.h"
 #include "main/OrvMain.h"
 #include "orvane/OrvaneRun.h"
 

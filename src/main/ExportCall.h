@@ -34,3 +34,8 @@ void Refuse(int32_t reason);
 int32_t LastReason();
 // The fixed text of a reason code; "unknown reason" for any other number.
 const wchar_t* ReasonText(int32_t reason);
+
+// True when the thread is inside a host callback of one of `kinds`
+// (frame/Callbacks.h); the export call is then refused as called from
+// inside a callback.
+bool RefusedInCallback(uintptr_t kinds);

@@ -1,7 +1,7 @@
 // Profile and page exports: the started gate, then the operation.
-#include "config/ExportArgs.h"
-#include "frame/ExportCall.h"
-#include "frame/Library.h"
+#include "dll/ExportArgs.h"
+#include "main/ExportCall.h"
+#include "dll/Library.h"
 #include "main/OrvMain.h"
 #include "main/ProfileOps.h"
 #include "orvane/OrvaneRun.h"

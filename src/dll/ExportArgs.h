@@ -3,7 +3,7 @@
 #include <initializer_list>
 
 #include "config/Records.h"
-#include "frame/ExportCall.h"
+#include "main/ExportCall.h"
 #include "orvane/OrvaneRun.h"
 
 // Argument handling shared by the configuration exports. A null text

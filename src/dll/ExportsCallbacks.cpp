@@ -1,6 +1,6 @@
 // Callback registration and the trampolines that call the host's functions.
 #include "frame/Callbacks.h"
-#include "frame/ExportCall.h"
+#include "main/ExportCall.h"
 #include "orvane/OrvaneRun.h"
 
 namespace {

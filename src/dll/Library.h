@@ -5,14 +5,14 @@
 #include <string>
 
 #include "frame/Callbacks.h"
+#include "log/LibraryLog.h"
+#include "main/ExportCall.h"
 
 class OrvMain;
-class BaseLog;
 struct JoySystem;
 
-// Process-wide state of the library: the log (null when it could not be
-// opened) and the engine (null only outside attach..detach).
-BaseLog* LibraryLog();
+// Process-wide state of the library: the log (log/LibraryLog.h, null when
+// it could not be opened) and the engine (null only outside attach..detach).
 OrvMain* LibraryEngine();
 
 // Entry-point work. Attach returns false when a constructor threw; the
@@ -34,9 +34,6 @@ OrvMain* StartedGate();
 // inside callbacks too.
 inline OrvMain* LocklessEngineGate() { return LibraryEngine(); }
 OrvMain* LocklessStartedGate();
-// True when the thread is inside a host callback of one of `kinds`; the
-// export call is then refused as called from inside a callback.
-bool RefusedInCallback(uintptr_t kinds);
 // False, refusing the export call for a null argument, when any is null.
 bool NonNull(std::initializer_list<const void*> arguments);
 

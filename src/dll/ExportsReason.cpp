@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cwchar>
 
-#include "frame/ExportCall.h"
+#include "main/ExportCall.h"
 #include "orvane/OrvaneRun.h"
 
 extern "C" {

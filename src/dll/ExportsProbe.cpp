@@ -1,6 +1,6 @@
 // Executable probe export: needs no engine object, so it works before
 // API_BeginOrv.
-#include "frame/ExportCall.h"
+#include "main/ExportCall.h"
 #include "orvane/OrvaneRun.h"
 #include "watch/ExeProbe.h"
 

@@ -4,8 +4,8 @@
 #include <cwchar>
 #include <string>
 
-#include "frame/ExportCall.h"
-#include "frame/Library.h"
+#include "main/ExportCall.h"
+#include "dll/Library.h"
 #include "main/OrvMain.h"
 #include "orvane/OrvaneRun.h"
 

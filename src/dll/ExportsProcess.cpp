@@ -1,10 +1,10 @@
 // Process-binding exports: the started gate, then the operation.
 #include <string>
 
-#include "config/ExportArgs.h"
+#include "dll/ExportArgs.h"
 #include "config/LaunchCode.h"
-#include "frame/ExportCall.h"
-#include "frame/Library.h"
+#include "main/ExportCall.h"
+#include "dll/Library.h"
 #include "main/OrvMain.h"
 #include "main/ProcessOps.h"
 #include "main/ProfileOps.h"

@@ -1,10 +1,10 @@
 // Folder and log exports; they need no engine object.
 #include <cstdarg>
 
-#include "frame/Library.h"
+#include "dll/Library.h"
 #include "log/BaseLog.h"
 #include "log/Folders.h"
-#include "frame/ExportCall.h"
+#include "main/ExportCall.h"
 #include "orvane/OrvaneRun.h"
 
 extern "C" {

@@ -1,12 +1,13 @@
-#include "frame/Library.h"
+#include "dll/Library.h"
 
 #include <cwchar>
 
 #include "frame/BaseThread.h"
-#include "frame/ExportCall.h"
+#include "main/ExportCall.h"
 #include "frame/ZeroFilled.h"
 #include "log/BaseLog.h"
 #include "log/Folders.h"
+#include "log/LibraryLog.h"
 #include "main/OrvMain.h"
 
 namespace {
@@ -14,7 +15,6 @@ ZeroFilledPtr<BaseLog> g_log;
 ZeroFilledPtr<OrvMain> g_engine;
 }  // namespace
 
-BaseLog* LibraryLog() { return g_log.get(); }
 OrvMain* LibraryEngine() { return g_engine.get(); }
 
 OrvMain* LocklessStartedGate() {
@@ -22,12 +22,6 @@ OrvMain* LocklessStartedGate() {
     if (engine && engine->IsStarted()) return engine;
     Refuse(ORV_REASON_NOT_STARTED);
     return nullptr;
-}
-
-bool RefusedInCallback(uintptr_t kinds) {
-    if (!InHostCallback(kinds)) return false;
-    Refuse(ORV_REASON_IN_CALLBACK);
-    return true;
 }
 
 OrvMain* EngineGate() { return RefusedInCallback(kHostCallEngine) ? nullptr : g_engine.get(); }
@@ -52,12 +46,14 @@ bool LibraryAttach(const JoySystem& joySystem) {
     try {
         if (!g_log) g_log = MakeZeroFilled<BaseLog>();
         if (g_log && !g_log->Open(GetLogPath())) g_log.reset();
+        SetLibraryLog(g_log.get());
         if (!g_engine) g_engine = MakeZeroFilled<OrvMain>(joySystem);
         return true;
     } catch (...) {
         // Still under the loader lock: the log thread cannot be waited for.
         BaseThread::SetLoaderDetach(true);
         g_engine.reset();
+        SetLibraryLog(nullptr);
         g_log.reset();
         BaseThread::SetLoaderDetach(false);
         return false;
@@ -82,6 +78,7 @@ void LibraryDetach(bool processEnding) {
     }
     if (g_log) {
         g_log->Close();
+        SetLibraryLog(nullptr);
         g_log.reset();
     }
     BaseThread::SetLoaderDetach(false);

@@ -1,6 +1,6 @@
 // Joystick-assignment exports: the started gate, then the operation.
-#include "frame/ExportCall.h"
-#include "frame/Library.h"
+#include "main/ExportCall.h"
+#include "dll/Library.h"
 #include "main/AssignOps.h"
 #include "main/OrvMain.h"
 #include "orvane/OrvaneRun.h"

@@ -1,6 +1,6 @@
 // Engine control exports: a gate, then the OrvMain operation of the same role.
-#include "frame/ExportCall.h"
-#include "frame/Library.h"
+#include "main/ExportCall.h"
+#include "dll/Library.h"
 #include "main/OrvMain.h"
 #include "orvane/OrvaneRun.h"
 

@@ -1,9 +1,10 @@
-#include "frame/ExportCall.h"
+#include "main/ExportCall.h"
 
 #include <windows.h>
 
 #include <iterator>
 
+#include "frame/Callbacks.h"
 #include "log/EngineLog.h"
 #include "orvane/OrvaneRun.h"
 
@@ -82,4 +83,10 @@ int32_t LastReason() { return static_cast<int32_t>(reinterpret_cast<intptr_t>(g_
 const wchar_t* ReasonText(int32_t reason) {
     if (reason < 0 || static_cast<size_t>(reason) >= std::size(kTexts)) return L"unknown reason";
     return kTexts[reason];
+}
+
+bool RefusedInCallback(uintptr_t kinds) {
+    if (!InHostCallback(kinds)) return false;
+    Refuse(ORV_REASON_IN_CALLBACK);
+    return true;
 }
