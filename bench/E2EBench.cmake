@@ -1,11 +1,10 @@
 # Benchmarks of the whole path: hosts in the end-to-end folder, beside the
 # shipped DLLs, the virtual controller, the target window and the game probe
-# (tests/e2e/E2E.cmake builds that folder).
+# (tools/E2EFolder.cmake builds that folder).
 if(TARGET e2e_folder)
   function(orvane_e2e_bench name)
     add_executable(${name} ${ARGN})
-    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR}/tests)
-    target_link_libraries(${name} PRIVATE vjoy_driver)
+    target_link_libraries(${name} PRIVATE orvane_doubles vjoy_driver)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ORVANE_E2E_DIR})
     add_dependencies(${name} e2e_folder)
   endfunction()

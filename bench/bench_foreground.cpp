@@ -10,7 +10,7 @@
 
 #include "BenchClock.h"
 #include "BenchFigure.h"
-#include "frame/OrvMain.h"
+#include "main/OrvMain.h"
 #include "watch/FrontWindows.h"
 
 namespace {

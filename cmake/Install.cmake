@@ -22,7 +22,7 @@ if(ORVANE_X64)
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/include/orvane/OrvaneRun.h
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/orvane)
-install(FILES ${PROJECT_SOURCE_DIR}/src/frame/OrvaneRun.def ${PROJECT_SOURCE_DIR}/src/pad_proxy/OrvanePad.def
+install(FILES ${PROJECT_SOURCE_DIR}/src/dll/OrvaneRun.def ${PROJECT_SOURCE_DIR}/src/pad_proxy/OrvanePad.def
     DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/tools/demo/sample-profile.txt
     DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -10,7 +10,6 @@ endif()
 include(ExternalProject)
 set(ORVANE_X64_BUILD ${CMAKE_BINARY_DIR}/x64)
 set(ORVANE_X64_BIN ${ORVANE_OUTPUT_DIR}/x64)
-set(ORVANE_WINEPREFIX64 ${CMAKE_BINARY_DIR}/wineprefix64)
 ExternalProject_Add(orvane_pad64
   SOURCE_DIR ${PROJECT_SOURCE_DIR}
   BINARY_DIR ${ORVANE_X64_BUILD}
@@ -70,9 +69,10 @@ target_include_directories(test_e2e_pads_x64 PRIVATE ${PROJECT_SOURCE_DIR}/tests
                            ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR}/src)
 set_target_properties(test_e2e_pads_x64 PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ORVANE_E2E64_DIR})
 add_dependencies(test_e2e_pads_x64 e2e64_folder)
+orvane_wine_env(E2E64_ENV PREFIX ${ORVANE_WINEPREFIX64} ARCH win64 OVERRIDES ${ORVANE_WINE_OVERRIDES_E2E})
 set_tests_properties(test_e2e_pads_x64 PROPERTIES
     WORKING_DIRECTORY ${ORVANE_E2E64_DIR}
-    ENVIRONMENT "WINEPREFIX=${ORVANE_WINEPREFIX64};WINEARCH=win64;WINEDEBUG=-all;WINEDLLOVERRIDES=dinput8,xinput1_3=n,b"
+    ENVIRONMENT "${E2E64_ENV}"
     RESOURCE_LOCK "orvane_e2e;orvane_e2e64;orvane_pad_section64")
 
 # The sample host places the proxy of a game's bitness and takes it away.

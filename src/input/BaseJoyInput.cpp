@@ -6,10 +6,10 @@
 #include <cwchar>
 #include <new>
 
-#include "frame/Library.h"
 #include "input/XInputCache.h"
 #include "log/BaseLog.h"
 #include "log/EngineLog.h"
+#include "log/LibraryLog.h"
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;

@@ -8,8 +8,8 @@
 #include <iterator>
 
 #include "frame/ElapsedMs.h"
-#include "frame/Library.h"
 #include "log/BaseLog.h"
+#include "log/LibraryLog.h"
 
 namespace {
 constexpr size_t kLineChars = 1024;  // longer lines (long names) are cut

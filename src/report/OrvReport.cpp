@@ -11,16 +11,10 @@ namespace {
 bool ValidIndex(int32_t index) { return index >= 0 && index < OrvReport::kSlots; }
 }  // namespace
 
-OrvReport::OrvReport() : thread(this) {
-    LockGuard guard(lock);
-    Clear();
-}
+OrvReport::OrvReport() : thread(this) { Clear(); }
 
 OrvReport::~OrvReport() {
-    {
-        LockGuard guard(lock);
-        Clear();
-    }
+    Clear();
     StopThread();
 }
 
@@ -150,6 +144,40 @@ void OrvReport::SetRest(LaunchRecord& r) {
 }
 
 void OrvReport::Clear() {
+    LockGuard guard(lock);
+    ClearLocked();
+}
+
+bool OrvReport::ClearIfStarted() {
+    LockGuard guard(lock);
+    if (!started) return false;
+    ClearLocked();
+    return true;
+}
+
+void OrvReport::MarkStarted() {
+    LockGuard guard(lock);
+    started = true;
+}
+
+bool OrvReport::IsStarted() {
+    LockGuard guard(lock);
+    return started;
+}
+
+bool OrvReport::SetEnabled(bool on) {
+    LockGuard guard(lock);
+    if (enabled == on) return false;
+    enabled = on;
+    return true;
+}
+
+bool OrvReport::IsEnabled() {
+    LockGuard guard(lock);
+    return enabled;
+}
+
+void OrvReport::ClearLocked() {
     started = false;
     auto clear = [](auto& slot) {
         SetRest(slot);

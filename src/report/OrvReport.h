@@ -42,9 +42,18 @@ public:
     // One delivery pass: every pending slot to its host callback.
     virtual void Deliver();
 
-    // The caller holds `lock`: every slot at rest, both flags clear, started
-    // false. Nothing is delivered.
+    // Every slot at rest, both flags clear, started false; `enabled` stays.
+    // Nothing is delivered.
     void Clear();
+    // The same, only after a StartThread that MarkStarted recorded; whether
+    // it was.
+    bool ClearIfStarted();
+    // Begin records that it started the thread; a second Begin sees it.
+    void MarkStarted();
+    bool IsStarted();
+    // Whether producers' values are stored; true when `on` changed it.
+    bool SetEnabled(bool on);
+    bool IsEnabled();
     // Takes `lock`: every active slot gets its rest values for one delivery,
     // which follows at once.
     bool Neutralize();
@@ -53,6 +62,12 @@ public:
     void StopThread();
     bool ThreadRuns() const { return thread.IsRunning(); }
 
+private:
+    friend class ImplThread<OrvReport>;
+    // The tests wait under `lock` for what the callbacks recorded.
+    friend struct OrvReportTestAccess;
+    void ClearLocked();
+
     // Guards every field below and the slots. Last in the lock order: taken
     // after OrvMain's and the output reporter's locks, and held while the
     // host callbacks run.
@@ -60,8 +75,6 @@ public:
     bool started = false;  // Begin started the thread; cleared by Clear
     bool enabled = false;  // producers' values are stored; Clear leaves it
 
-private:
-    friend class ImplThread<OrvReport>;
     // Woken by Neutralize (delivers at once) or by a post to a sleeping
     // thread (delivers at once when a period has gone by since the last pass).
     void OnThreadEvent();

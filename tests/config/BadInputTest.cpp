@@ -15,8 +15,8 @@
 #include "ConfigDump.h"
 #include "FakeInput.h"
 #include "config/LaunchCode.h"
-#include "frame/Library.h"
-#include "frame/OrvMain.h"
+#include "dll/Library.h"
+#include "main/OrvMain.h"
 #include "orvane/OrvaneRun.h"
 #include "watch/ProcessPath.h"
 
@@ -498,10 +498,7 @@ TEST_F(BadInput, BooleanArgumentsReadTheLowByte) {
     } flags[] = {
         {"ControlOrv", [](I v) { API_ControlOrv(v); }, [] { return Engine().engineRunning; }},
         {"ReportOrv", [](I v) { EXPECT_EQ(API_ReportOrv(v), 1); },
-         [] {
-             LockGuard guard(Engine().report.lock);
-             return Engine().report.enabled;
-         }},
+         [] { return Engine().report.IsEnabled(); }},
         {"ControlProfileSound", [](I v) { EXPECT_EQ(API_ControlProfileSound(v), 1); },
          [] { return Engine().profileSound; }},
         {"WatchProcess", [](I v) { EXPECT_EQ(API_WatchProcess(v), 0); }, [] { return Engine().watchProcess; }},

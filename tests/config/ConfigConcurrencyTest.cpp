@@ -9,10 +9,10 @@
 #include <string>
 #include <thread>
 
-#include "config/FunctionOps.h"
-#include "config/ProfileOps.h"
 #include "config/SoundApi.h"
-#include "frame/OrvMain.h"
+#include "main/FunctionOps.h"
+#include "main/OrvMain.h"
+#include "main/ProfileOps.h"
 #include "support/ScopedSeam.h"
 #include "support/WaitFor.h"
 

@@ -4,7 +4,7 @@
 #include <ostream>
 #include <sstream>
 
-#include "frame/OrvMain.h"
+#include "main/OrvMain.h"
 
 namespace {
 // Texts as ASCII with escapes; a long one as its start, length and hash, so

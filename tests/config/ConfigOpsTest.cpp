@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "config/FunctionOps.h"
-#include "config/ProfileOps.h"
-#include "frame/OrvMain.h"
+#include "main/FunctionOps.h"
+#include "main/OrvMain.h"
+#include "main/ProfileOps.h"
 
 using namespace configops;
 

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "FakeInput.h"
-#include "config/AssignOps.h"
 #include "config/InputSlot.h"
-#include "frame/OrvMain.h"
 #include "frame/ZeroFilled.h"
+#include "main/AssignOps.h"
+#include "main/OrvMain.h"
 #include "support/WaitFor.h"
 
 TEST(InputSlot, EveryKindOfCode) {

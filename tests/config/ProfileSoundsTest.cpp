@@ -7,10 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "config/ProfileOps.h"
-#include "config/ProfileSounds.h"
 #include "config/SoundApi.h"
-#include "frame/OrvMain.h"
+#include "main/OrvMain.h"
+#include "main/ProfileOps.h"
 #include "support/ScopedSeam.h"
 
 using namespace configops;

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "FakeInput.h"
-#include "frame/Library.h"
-#include "frame/OrvMain.h"
+#include "dll/Library.h"
+#include "main/OrvMain.h"
 #include "orvane/OrvaneRun.h"
 
 namespace {

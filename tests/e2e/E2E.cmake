@@ -1,29 +1,5 @@
-# End-to-end tests: hosts in ${ORVANE_E2E_DIR}, beside copies of the shipped
-# DLLs, the test-double dinput8.dll and the helper programs. Wine takes the
-# folder's dinput8.dll (and the pad proxy as xinput1_3.dll) only with this
-# override. The copies are without debug sections, as the package ships them:
-# Wine reads a DLL's sections whole into memory, so the build tree's debug
-# information would count as the engine's working set in the benchmarks.
-set(E2E_ENV "WINEPREFIX=${ORVANE_WINEPREFIX};WINEARCH=win32;WINEDEBUG=-all;WINEDLLOVERRIDES=dinput8,xinput1_3=n,b")
-
-set(E2E_COPIES ${ORVANE_E2E_DIR}/OrvaneRun.dll)
-add_custom_command(OUTPUT ${ORVANE_E2E_DIR}/OrvaneRun.dll
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${ORVANE_E2E_DIR}
-  COMMAND ${CMAKE_OBJCOPY} --strip-debug $<TARGET_FILE:OrvaneRun> ${ORVANE_E2E_DIR}/OrvaneRun.dll
-  DEPENDS OrvaneRun $<TARGET_FILE:OrvaneRun>)
-if(TARGET OrvanePad)
-  add_custom_command(OUTPUT ${ORVANE_E2E_DIR}/xinput1_3.dll
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${ORVANE_E2E_DIR}
-    COMMAND ${CMAKE_OBJCOPY} --strip-debug $<TARGET_FILE:OrvanePad> ${ORVANE_E2E_DIR}/xinput1_3.dll
-    DEPENDS OrvanePad $<TARGET_FILE:OrvanePad>)
-  list(APPEND E2E_COPIES ${ORVANE_E2E_DIR}/xinput1_3.dll)
-endif()
-add_custom_target(e2e_folder ALL DEPENDS ${E2E_COPIES})
-add_dependencies(e2e_folder vjoy_dinput8 vjoy_play target_window game_probe)
-# The demo and the soak run from the same folder.
-add_dependencies(orvane_demo e2e_folder)
-add_dependencies(orvane_soak e2e_folder)
-
+# End-to-end tests: hosts in the end-to-end folder ${ORVANE_E2E_DIR}, which
+# tools/E2EFolder.cmake assembles, in its Wine environment.
 function(orvane_e2e_test name)
   cmake_parse_arguments(E "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   orvane_test(${name} SOURCES ${E_SOURCES} LIBS ${E_LIBS} LABELS ${E_LABELS})
@@ -32,7 +8,7 @@ function(orvane_e2e_test name)
   # One virtual controller section, one pad section, one foreground.
   set_tests_properties(${name} PROPERTIES
       WORKING_DIRECTORY ${ORVANE_E2E_DIR}
-      ENVIRONMENT "${E2E_ENV}"
+      ENVIRONMENT "${ORVANE_E2E_ENV}"
       RESOURCE_LOCK "orvane_e2e;orvane_pad_section")
 endfunction()
 
@@ -80,7 +56,7 @@ target_include_directories(test_e2e_combinations PRIVATE ${PROJECT_SOURCE_DIR}/i
 # A minute of the soak run, as `./orvane soak 60` runs it.
 add_test(NAME test_soak COMMAND orvane_soak 60 WORKING_DIRECTORY ${ORVANE_E2E_DIR})
 set_tests_properties(test_soak PROPERTIES
-    ENVIRONMENT "${E2E_ENV}"
+    ENVIRONMENT "${ORVANE_E2E_ENV}"
     TIMEOUT 200
     LABELS xvfb
     RESOURCE_LOCK "orvane_e2e;orvane_pad_section")
@@ -89,7 +65,7 @@ set_tests_properties(test_soak PROPERTIES
 add_test(NAME test_demo
   COMMAND ${CMAKE_COMMAND} -DDIR=${ORVANE_E2E_DIR} -P ${PROJECT_SOURCE_DIR}/tests/demo/RunDemo.cmake)
 set_tests_properties(test_demo PROPERTIES
-    ENVIRONMENT "${E2E_ENV}"
+    ENVIRONMENT "${ORVANE_E2E_ENV}"
     TIMEOUT 240
     LABELS xvfb
     RESOURCE_LOCK "orvane_e2e;orvane_pad_section")

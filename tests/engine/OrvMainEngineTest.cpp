@@ -3,9 +3,9 @@
 // worker holds the keys and the pad section carries what passes through.
 #include <gtest/gtest.h>
 
-#include "config/FunctionOps.h"
-#include "config/ProfileOps.h"
-#include "frame/OrvMain.h"
+#include "main/FunctionOps.h"
+#include "main/OrvMain.h"
+#include "main/ProfileOps.h"
 #include "padmap/PadMap.h"
 #include "support/WaitFor.h"
 

@@ -14,14 +14,14 @@
 
 #include "frame/Callbacks.h"
 #include "frame/EngineEventSink.h"
-#include "frame/OrvMain.h"
 #include "frame/ZeroFilled.h"
 #include "input/FakeInput.h"
+#include "main/OrvMain.h"
 #include "padmap/PadMap.h"
 #include "support/HelperThread.h"
+#include "support/ProcessCounts.h"
 #include "support/ScopedSeam.h"
 #include "support/WaitFor.h"
-#include "support/ProcessCounts.h"
 
 namespace {
 std::mutex g_statusMutex;

@@ -8,11 +8,11 @@
 
 #include <windows.h>
 
-#include "config/FunctionOps.h"
-#include "config/ProfileOps.h"
-#include "frame/OrvMain.h"
 #include "frame/ZeroFilled.h"
 #include "input/FakeInput.h"
+#include "main/FunctionOps.h"
+#include "main/OrvMain.h"
+#include "main/ProfileOps.h"
 #include "support/WaitFor.h"
 
 using namespace configops;

@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "FakeInput.h"
+#include "frame/Callbacks.h"
+#include "frame/ZeroFilled.h"
+#include "main/OrvMain.h"
 #include "support/HostWindow.h"
 #include "support/ScopedSeam.h"
 #include "support/WaitFor.h"
-#include "frame/Callbacks.h"
-#include "frame/OrvMain.h"
-#include "frame/ZeroFilled.h"
 
 namespace {
 
@@ -138,8 +138,7 @@ protected:
         g_host = nullptr;
     }
     void EnableReports() {
-        LockGuard guard(engine->report.lock);
-        engine->report.enabled = true;
+        engine->report.SetEnabled(true);
     }
     void RaiseAll() {
         uint8_t states[32] = {0, 2};

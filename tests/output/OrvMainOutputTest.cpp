@@ -1,7 +1,7 @@
 // The engine host starts the output with Begin and stops it with End.
 #include <gtest/gtest.h>
 
-#include "frame/OrvMain.h"
+#include "main/OrvMain.h"
 #include "support/WaitFor.h"
 
 namespace {

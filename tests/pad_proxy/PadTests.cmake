@@ -35,11 +35,12 @@ orvane_test(test_pad_game${PAD_SUFFIX}
   LIBS orvane_padproxy orvane_padmap_writer)
 set_target_properties(test_pad_game${PAD_SUFFIX} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PAD_GAME_DIR})
 add_dependencies(test_pad_game${PAD_SUFFIX} pad_game_dlls)
+orvane_wine_env(PAD_GAME_ENV OVERRIDES ${ORVANE_WINE_OVERRIDES_PADGAME})
 # Wine implements the XInput names itself: only this override makes the
 # game load the copies from its folder.
 set_tests_properties(test_pad_game${PAD_SUFFIX} PROPERTIES
   WORKING_DIRECTORY ${PAD_GAME_DIR}
-  ENVIRONMENT "WINEPREFIX=${ORVANE_WINEPREFIX};WINEARCH=${ORVANE_WINEARCH};WINEDEBUG=-all;WINEDLLOVERRIDES=xinput1_3,xinput1_4,xinput9_1_0=n,b")
+  ENVIRONMENT "${PAD_GAME_ENV}")
 set_tests_properties(test_pad_proxy${PAD_SUFFIX} test_pad_game${PAD_SUFFIX} PROPERTIES RESOURCE_LOCK ${PAD_LOCK})
 
 # Checked on the build machine, not under Wine.

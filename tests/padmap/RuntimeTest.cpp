@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "frame/Callbacks.h"
-#include "frame/OrvMain.h"
-#include "padmap/OrvRunMap.h"
 #include "ScriptedSection.h"
+#include "frame/Callbacks.h"
+#include "main/OrvMain.h"
+#include "padmap/OrvRunMap.h"
 #include "support/ScopedSeam.h"
 #include "support/WaitFor.h"
 

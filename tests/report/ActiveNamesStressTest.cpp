@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "config/ProfileOps.h"
 #include "frame/Callbacks.h"
-#include "frame/OrvMain.h"
+#include "main/OrvMain.h"
+#include "main/ProfileOps.h"
 #include "support/ScopedSeam.h"
 #include "support/Watchdog.h"
 

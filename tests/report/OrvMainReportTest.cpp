@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "frame/Callbacks.h"
-#include "frame/OrvMain.h"
+#include "main/OrvMain.h"
 #include "support/ScopedSeam.h"
 #include "support/WaitFor.h"
 
@@ -119,10 +119,7 @@ TEST_F(OrvMainReports, TheEnabledFlagOutlivesEndAndBegin) {
     ASSERT_TRUE(engine.Report(true));
     ASSERT_TRUE(engine.End());
     ASSERT_TRUE(engine.Begin());
-    {
-        LockGuard guard(engine.report.lock);
-        EXPECT_TRUE(engine.report.enabled);
-    }
+    EXPECT_TRUE(engine.report.IsEnabled());
     // Live values reach the host through the report thread at once. Posted
     // to the queue itself: whether the input routes them there depends on
     // the window the foreground watcher finds in front, not on this flag.

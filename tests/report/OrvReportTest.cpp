@@ -8,6 +8,12 @@
 #include "support/ScopedSeam.h"
 #include "support/WaitFor.h"
 
+// The callbacks run under the report lock: the thread test reads what they
+// recorded under it too.
+struct OrvReportTestAccess {
+    static BaseLocker& Lock(OrvReport& report) { return report.lock; }
+};
+
 namespace {
 // What the host callbacks saw; each call appends one row.
 struct Seen {
@@ -80,8 +86,7 @@ protected:
         cb.launch = &OnLaunchCb;
     }
     void Enable(bool on) {
-        LockGuard guard(report.lock);
-        report.enabled = on;
+        report.SetEnabled(on);
     }
     static std::vector<int32_t> Xyz(int32_t base) {
         std::vector<int32_t> v(13);
@@ -196,13 +201,10 @@ TEST_F(Report, PassesWithoutCallbacksClearPendingAndIndexOutsideSlotsIsIgnored) 
 TEST_F(Report, ClearDropsEverythingUndeliveredAndKeepsEnabled) {
     Enable(true);
     report.PostXYZRot(0, Xyz(1).data());
-    {
-        LockGuard guard(report.lock);
-        report.started = true;
-        report.Clear();
-        EXPECT_FALSE(report.started);
-        EXPECT_TRUE(report.enabled);
-    }
+    report.MarkStarted();
+    report.Clear();
+    EXPECT_FALSE(report.IsStarted());
+    EXPECT_TRUE(report.IsEnabled());
     report.Deliver();
     EXPECT_TRUE(g_seen.xyz.empty());
 }
@@ -213,7 +215,7 @@ TEST_F(Report, TheThreadDeliversWithinItsPeriod) {
     report.PostXYZRot(0, Xyz(5).data());
     // The report thread is the only reader of g_seen while it runs.
     EXPECT_TRUE(WaitFor([&] {
-        LockGuard guard(report.lock);
+        LockGuard guard(OrvReportTestAccess::Lock(report));
         return !g_seen.xyz.empty();
     }));
     report.StopThread();

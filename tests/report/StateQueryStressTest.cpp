@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "config/FunctionOps.h"
-#include "config/ProfileOps.h"
-#include "frame/OrvMain.h"
+#include "main/FunctionOps.h"
+#include "main/OrvMain.h"
+#include "main/ProfileOps.h"
 #include "orvane/OrvaneRun.h"
 #include "support/Watchdog.h"
 

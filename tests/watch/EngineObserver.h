@@ -9,7 +9,7 @@
 
 #include "config/SoundApi.h"
 #include "frame/Callbacks.h"
-#include "frame/OrvMain.h"
+#include "main/OrvMain.h"
 #include "support/ScopedSeam.h"
 
 struct ProfilePageCall {

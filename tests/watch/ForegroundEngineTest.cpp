@@ -14,12 +14,12 @@
 #include <thread>
 #include <vector>
 
-#include "config/FunctionOps.h"
-#include "config/ProcessOps.h"
-#include "config/ProfileOps.h"
-#include "watch/EngineObserver.h"
+#include "main/FunctionOps.h"
+#include "main/ProcessOps.h"
+#include "main/ProfileOps.h"
 #include "support/ScopedSeam.h"
 #include "support/Watchdog.h"
+#include "watch/EngineObserver.h"
 #include "watch/FrontWindows.h"
 
 using namespace configops;

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "config/LaunchCode.h"
-#include "config/ProcessOps.h"
-#include "config/ProfileOps.h"
 #include "frame/Callbacks.h"
-#include "frame/OrvMain.h"
+#include "main/OrvMain.h"
+#include "main/ProcessOps.h"
+#include "main/ProfileOps.h"
 #include "support/ScopedSeam.h"
 #include "support/WaitFor.h"
 #include "watch/ShellRecorder.h"
@@ -70,10 +70,7 @@ TEST_F(LaunchProgramTest, PreviewReportsTheNameRunningLaunchesOffDoesNeither) {
     const uint32_t code = LaunchCode(program);
     // The report queue and the launcher are driven by hand here: their
     // threads are not started.
-    {
-        LockGuard guard(engine.report.lock);
-        engine.report.enabled = true;
-    }
+    engine.report.SetEnabled(true);
     struct Row {
         bool preview, running;
         bool reported, queued;

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "config/LaunchCode.h"
-#include "config/ProcessOps.h"
-#include "config/ProfileOps.h"
-#include "frame/OrvMain.h"
+#include "main/OrvMain.h"
+#include "main/ProcessOps.h"
+#include "main/ProfileOps.h"
 #include "watch/ProcessPath.h"
 
 using namespace configops;
