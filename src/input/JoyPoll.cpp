@@ -253,10 +253,10 @@ void Buttons(JoyDevice& joy, uint32_t now, PendingEvents& e) {
             joy.buttonValue[j] = v;
             bool tick;
             if (p == 0) {
-                joy.buttonState[j] = 2;
+                joy.buttonState[j] = kButtonPressed;
                 tick = true;
             } else {
-                joy.buttonState[j] = 3;
+                joy.buttonState[j] = kButtonHeld;
                 tick = ElapsedMs(now, joy.buttonTime[j]) > BaseJoyInput::kRepeatMs || (p != kFull && v == kFull);
             }
             if (tick) {
@@ -264,11 +264,11 @@ void Buttons(JoyDevice& joy, uint32_t now, PendingEvents& e) {
                 buttonTick = true;
             }
         } else if (p != 0) {
-            joy.buttonState[j] = 1;
+            joy.buttonState[j] = kButtonReleased;
             joy.buttonValue[j] = 0;
             joy.buttonTime[j] = 0;
         } else {
-            joy.buttonState[j] = 0;
+            joy.buttonState[j] = kButtonIdle;
         }
         joy.buttonPrev[j] = v;
     }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "input/EventValues.h"
+
 namespace {
 constexpr double kPi = 3.14159265358979323846;
 
@@ -54,7 +56,7 @@ int32_t Ramp(bool pressed, int32_t value, const RampStep& ramp) {
 }
 
 uint8_t HatDirections(uint32_t pov) {
-    constexpr uint8_t up = 1, down = 2, left = 4, right = 8;
+    constexpr uint8_t up = hatdir::kUp, down = hatdir::kDown, left = hatdir::kLeft, right = hatdir::kRight;
     switch (pov) {
     case 0: return up;
     case 4500: return up | right;
