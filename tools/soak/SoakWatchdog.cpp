@@ -2,34 +2,21 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 namespace {
 constexpr DWORD kGiveUpMs = 60000;
-}  // namespace
 
-namespace {
 // With ORVANE_SOAK_BACKTRACE set, a stall prints every thread's stack.
 void Backtrace() {
-    char want[8] = {};
-    if (!GetEnvironmentVariableA("ORVANE_SOAK_BACKTRACE", want, sizeof want)) return;
-    char path[MAX_PATH];
-    GetTempPathA(MAX_PATH, path);
-    strcat(path, "soak_bt.txt");
-    FILE* f = fopen(path, "w");
+    if (!GetEnvironmentVariableW(L"ORVANE_SOAK_BACKTRACE", nullptr, 0)) return;
+    const std::wstring script = TempRecordPath(L"soak_bt");
+    FILE* f = _wfopen(script.c_str(), L"w");
     if (!f) return;
     fprintf(f, "attach 0x%lx\nbt all\ndetach\nquit\n", GetCurrentProcessId());
     fclose(f);
-    char cmd[MAX_PATH + 64];
-    snprintf(cmd, sizeof cmd, "winedbg --file \"%s\"", path);
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    if (CreateProcessA(nullptr, cmd, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-        WaitForSingleObject(pi.hProcess, 60000);
-        CloseHandle(pi.hThread);
-        CloseHandle(pi.hProcess);
-    }
+    ChildProcess debugger;
+    if (debugger.Start(L"winedbg --file \"" + script + L"\"")) debugger.Wait(60000);
+    DeleteFileW(script.c_str());
 }
 }  // namespace
 
