@@ -18,9 +18,21 @@ OrvReport::~OrvReport() {
     StopThread();
 }
 
-bool OrvReport::StartThread() { return grid.StartWorker(lock, thread); }
+bool OrvReport::StartThread() {
+    {
+        LockGuard guard(lock);
+        grid.Restart();
+    }
+    return thread.Start(kPeriodMs);
+}
 
-void OrvReport::StopThread() { grid.StopWorker(lock, thread); }
+void OrvReport::StopThread() {
+    {
+        LockGuard guard(lock);
+        grid.Halt();
+    }
+    thread.Stop(BaseThread::kNoTimeout);
+}
 
 void OrvReport::OnThreadEvent() {
     {
