@@ -6,7 +6,10 @@
 // loading the library. A host is a program with a user interface: its own
 // working set is taken once it shows a window (the window system's
 // libraries are then the host's, not the engine's); the figure over the bare
-// console process is printed beside it.
+// console process is printed beside it. Beside the CPU time: the wakeups
+// per second of the process's threads over the same 30 seconds, from the
+// operating system's own per-thread counts of voluntary context switches,
+// and the same count over the host alone before it loads the library.
 //
 // Every run is a fresh host process (this program started again with
 // --run), so each working set starts from nothing loaded; the figures are
@@ -21,6 +24,7 @@
 
 #include "E2EBench.h"
 #include "IdleParts.h"
+#include "ThreadWakeups.h"
 #include "VJoyDriver.h"
 #include "support/ChildProcess.h"
 #include "support/HostWindow.h"
@@ -33,6 +37,22 @@ constexpr DWORD kSettleMs = 2000;  // start-up work (discovery, first foreground
 constexpr DWORD kIdleMs = 30000;
 constexpr double kCpuGoalPercent = 1.0;
 constexpr double kMemoryGoalMiB = 8.0;
+constexpr DWORD kHostAloneMs = 5000;
+constexpr double kWakeupGoal = 100.0;
+
+// This process's Linux directory, found by the result file's name that its
+// command line carries.
+std::wstring OwnLinuxDir(const wchar_t* resultPath) {
+    std::wstring name(resultPath);
+    name = name.substr(name.find_last_of(L"\\/") + 1);
+    return LinuxProcessDir(std::string(name.begin(), name.end()));
+}
+
+double TotalRate(const std::vector<double>& rates) {
+    double sum = 0;
+    for (double r : rates) sum += r;
+    return sum;
+}
 
 bool BuildProfile(OrvaneHost& host) {
     const int32_t keys = static_cast<int32_t>(ORV_ACTION_KIND(ORV_KIND_KEYS) | ORV_ACTION_MODE(ORV_MODE_PLAIN));
@@ -45,7 +65,9 @@ bool BuildProfile(OrvaneHost& host) {
 
 // The measuring host: writes "<cpu percent> <MiB over the host with its
 // window> <MiB over the bare process> <host MiB> <MiB over the host after the
-// idle time>" to `resultPath`.
+// idle time> <MiB once loaded> <threads: host, loaded, started> <wakeups per
+// second idle> <wakeups per second of the host alone>" to `resultPath`
+// (wakeups -1 where the system does not count them).
 int MeasureOnce(const wchar_t* resultPath) {
     const double bare = WorkingSetMiB();
     HostWindow window{{0, 0, 320, 240}};
@@ -54,6 +76,13 @@ int MeasureOnce(const wchar_t* resultPath) {
     PumpWaitFor([] { return false; }, 500);
     const double before = WorkingSetMiB();
     const int threadsBefore = ThreadCount();
+    const std::wstring linuxDir = OwnLinuxDir(resultPath);
+    const auto hostSwitches0 = ThreadSwitches(linuxDir);
+    const long long hostWall0 = Counter();
+    Sleep(kHostAloneMs);
+    const auto hostSwitches1 = ThreadSwitches(linuxDir);
+    const double hostWakeups =
+        hostSwitches1.empty() ? -1 : TotalRate(ThreadWakeupRates(hostSwitches0, hostSwitches1, CounterMs(Counter() - hostWall0)));
     VJoyDriver driver;
     if (!driver.Open() || !driver.SetDeviceCount(1) || !driver.Centre(0)) return 2;
     auto host = std::make_unique<OrvaneHost>();
@@ -66,20 +95,26 @@ int MeasureOnce(const wchar_t* resultPath) {
     Sleep(kSettleMs);
     const double cpu0 = ProcessCpuMs();
     const std::map<DWORD, double> threads0 = ThreadCpuMs();
+    const auto switches0 = ThreadSwitches(linuxDir);
     const long long wall0 = Counter();
     Sleep(kIdleMs);
     const double cpu1 = ProcessCpuMs();
     const std::map<DWORD, double> threads1 = ThreadCpuMs();
+    const auto switches1 = ThreadSwitches(linuxDir);
     const long long wall1 = Counter();
+    const std::vector<double> wakeups = ThreadWakeupRates(switches0, switches1, CounterMs(wall1 - wall0));
     const double afterIdle = WorkingSetMiB();
     host->API_EndOrv();
     const double percent = 100.0 * (cpu1 - cpu0) / CounterMs(wall1 - wall0);
     FILE* f = _wfopen(resultPath, L"w");
     if (!f) return 5;
-    fprintf(f, "%f %f %f %f %f %f %d %d %d\n", percent, afterBegin - before, afterBegin - bare, before,
-            afterIdle - before, afterLoad - before, threadsBefore, threadsLoaded, threadsStarted);
+    fprintf(f, "%f %f %f %f %f %f %d %d %d %f %f\n", percent, afterBegin - before, afterBegin - bare, before,
+            afterIdle - before, afterLoad - before, threadsBefore, threadsLoaded, threadsStarted,
+            switches1.empty() ? -1.0 : TotalRate(wakeups), hostWakeups);
     fprintf(f, "       per thread, %% of a core:");
     for (double share : ThreadShares(threads0, threads1, CounterMs(wall1 - wall0))) fprintf(f, " %.2f", share);
+    fprintf(f, "\n       per thread, wakeups per second:");
+    for (double rate : wakeups) fprintf(f, " %.1f", rate);
     fprintf(f, "\n");
     fclose(f);
     return 0;
@@ -93,7 +128,7 @@ int wmain(int argc, wchar_t** argv) {
            kRuns, static_cast<unsigned long>(kIdleMs / 1000));
     wchar_t self[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::vector<double> cpus, memories, bareMemories;
+    std::vector<double> cpus, memories, bareMemories, wakeupRates, hostRates;
     for (int run = 0; run < kRuns; ++run) {
         std::wstring result = TempRecordPath(L"idle");
         ChildProcess child;
@@ -104,10 +139,12 @@ int wmain(int argc, wchar_t** argv) {
             return 1;
         }
         double percent = 0, memory = 0, memoryBare = 0, base = 0, memoryIdle = 0, memoryLoaded = 0;
+        double wakeups = -1, hostWakeups = -1;
         int threads[3] = {};
         FILE* f = _wfopen(result.c_str(), L"r");
-        bool read = f && fscanf(f, "%lf %lf %lf %lf %lf %lf %d %d %d", &percent, &memory, &memoryBare, &base,
-                                &memoryIdle, &memoryLoaded, &threads[0], &threads[1], &threads[2]) == 9;
+        bool read = f && fscanf(f, "%lf %lf %lf %lf %lf %lf %d %d %d %lf %lf", &percent, &memory, &memoryBare, &base,
+                                &memoryIdle, &memoryLoaded, &threads[0], &threads[1], &threads[2], &wakeups,
+                                &hostWakeups) == 11;
         char text[512];
         std::string more;
         if (read) fgets(text, sizeof text, f);  // the end of the numbers' line
@@ -123,7 +160,11 @@ int wmain(int argc, wchar_t** argv) {
                run, percent, memory, base, memoryIdle, memoryBare);
         printf("       of which +%.2f MiB once loaded; threads: %d in the host, %d once loaded, %d after Begin\n",
                memoryLoaded, threads[0], threads[1], threads[2]);
+        printf("       wakeups: %.1f per second idle, %.1f per second of the host alone before loading\n", wakeups,
+               hostWakeups);
         printf("%s", more.c_str());
+        wakeupRates.push_back(wakeups);
+        hostRates.push_back(hostWakeups);
         cpus.push_back(percent);
         memories.push_back(memory);
         bareMemories.push_back(memoryBare);
@@ -137,5 +178,14 @@ int wmain(int argc, wchar_t** argv) {
     Figure("idle cpu", value, "< 1 % of a core", cpu < kCpuGoalPercent);
     snprintf(value, sizeof value, "%.2f MiB", memory);
     Figure("idle working set", value, "< 8 MiB", memory < kMemoryGoalMiB);
+    const double rate = MedianOf(wakeupRates);
+    if (rate < 0) {
+        Figure("idle wakeups", "not counted here", "<= 100 per second", false);
+    } else {
+        printf("median wakeups: %.1f per second idle, %.1f per second of the host alone\n", rate,
+               MedianOf(hostRates));
+        snprintf(value, sizeof value, "%.0f per second", rate);
+        Figure("idle wakeups", value, "<= 100 per second", rate <= kWakeupGoal);
+    }
     return 0;
 }

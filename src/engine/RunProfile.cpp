@@ -44,6 +44,7 @@ ElementTrigger* RunProfile::Find(uint32_t code) const {
 bool RunProfile::Start() {
     LockGuard guard(lock);
     if (!padMap.OpenForWriting()) return false;
+    workerSleeps = workerResumed = false;
     if (!worker.Start(kEnginePeriodMs)) {
         padMap.CloseMap();
         return false;
@@ -90,6 +91,7 @@ bool RunProfile::Load(Profile* p) {
     armed = true;
     // The first tick counts from now, not from the counter's zero.
     lastTick = clock();
+    WakeIfTicking();
     return true;
 }
 
@@ -109,6 +111,7 @@ void RunProfile::Rearm() {
     }
     armed = true;
     lastTick = clock();
+    WakeIfTicking();
 }
 
 void RunProfile::ReleaseAll() {
@@ -241,6 +244,33 @@ void RunProfile::DeliverPending() {
 void RunProfile::OnTimer() {
     LockGuard guard(lock);
     if (Processing()) Tick();
+}
+
+uint32_t RunProfile::ThreadWaitMs() {
+    LockGuard guard(lock);
+    workerSleeps = running && !AnyTicking();
+    if (workerSleeps) return BaseThread::kNoTimeout;
+    if (!workerResumed) return kEnginePeriodMs;
+    workerResumed = false;
+    const uint32_t since = ElapsedMs(clock(), lastTick);
+    return since >= kEnginePeriodMs ? 0 : kEnginePeriodMs - since;
+}
+
+bool RunProfile::AnyTicking() const {
+    if (!Processing()) return false;
+    for (const auto& e : elements)
+        if (e->Ticking()) return true;
+    return false;
+}
+
+void RunProfile::WakeIfTicking() {
+    // Stop clears `running` under this lock before it stops the worker, so
+    // no wake reaches a worker whose handles are being closed.
+    if (!workerSleeps || !running || !AnyTicking()) return;
+    workerSleeps = false;
+    workerResumed = true;
+    lastTick = clock();
+    worker.Wake();
 }
 
 void RunProfile::Tick() {

@@ -16,7 +16,8 @@
 // actions; a 5 ms worker turns their timing modes into key and button
 // transitions and sums their movement and wheel speeds. Shared hold counts
 // keep overlapping actions consistent: a key goes down with the first action
-// that presses it and up with the last that lets go.
+// that presses it and up with the last that lets go. With nothing queued and
+// nothing left to settle the worker sleeps; the first action wakes it.
 class OrvKeyMse {
 public:
     explicit OrvKeyMse(OutputReportTarget* owner, OutputSystem& system = RealOutputSystem());
@@ -59,8 +60,15 @@ public:
 
 private:
     friend class ImplThread<OrvKeyMse>;
-    void OnThreadEvent() { Tick(); }
+    void OnThreadEvent();
     void OnThreadPeriod() { Tick(); }
+    uint32_t ThreadWaitMs();
+    // Nothing queued, and the last pass left no movement to settle (lock held).
+    bool AtRest() const;
+    // A new action is queued (lock held): a sleeping worker starts at once.
+    void WakeIfSleeping() {
+        if (workerSleeps) worker.Wake();
+    }
 
     // Per-tick mouse sums.
     struct MouseSums {
@@ -123,6 +131,11 @@ private:
     int32_t radius = 0;
     uint32_t lastTick = 0;
     bool timerPeriodSet = false;
+    // Guarded by `lock`. The worker waits without a period; set by it, and
+    // taken back by it once woken.
+    bool workerSleeps = false;
+    // Stop has begun: the worker is not to be woken from its sleep any more.
+    bool workerHalted = false;
     std::vector<OutputAction> actions;  // the queue; capacity reserved up front
     OrvReportThread report;
 };

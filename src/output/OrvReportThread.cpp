@@ -1,5 +1,7 @@
 #include "output/OrvReportThread.h"
 
+#include <mmsystem.h>
+
 namespace {
 constexpr uint8_t kLingerReports = 3;
 constexpr int kFirstAbsolute = 4;  // values 4 and 5 are positions: none is -1
@@ -8,6 +10,22 @@ constexpr int kFirstAbsolute = 4;  // values 4 and 5 are positions: none is -1
 OrvReportThread::OrvReportThread(OutputReportTarget* owner) : owner(owner), thread(this) {}
 
 OrvReportThread::~OrvReportThread() { StopThread(); }
+
+bool OrvReportThread::StartThread() {
+    {
+        LockGuard guard(lock);
+        grid.Restart();
+    }
+    return thread.Start(kPeriodMs);
+}
+
+void OrvReportThread::StopThread() {
+    {
+        LockGuard guard(lock);
+        grid.Halt();
+    }
+    thread.Stop(BaseThread::kNoTimeout);
+}
 
 void OrvReportThread::Linger(uint8_t& linger, bool held) {
     if (held) {
@@ -44,10 +62,26 @@ void OrvReportThread::UpdateReport(const int32_t keyHolds[256], const int32_t bu
         Linger(valueLinger[v], valueActive[v]);
     }
     dirty = true;
+    if (grid.Woken()) thread.Wake();
+}
+
+void OrvReportThread::OnThreadEvent() {
+    bool due;
+    {
+        LockGuard guard(lock);
+        due = grid.Due(timeGetTime());
+    }
+    if (due) SendReport();
+}
+
+uint32_t OrvReportThread::ThreadWaitMs() {
+    LockGuard guard(lock);
+    return grid.WaitMs(timeGetTime(), !dirty);
 }
 
 void OrvReportThread::SendReport() {
     LockGuard guard(lock);
+    grid.Passed(timeGetTime());
     if (!dirty) return;
     bool any = false;
     int32_t keyCount = 0;

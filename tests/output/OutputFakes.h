@@ -29,7 +29,12 @@ public:
     uint32_t now = 1000;
     bool realClock = false;
 
-    uint32_t Now() override { return realClock ? timeGetTime() : now; }
+    std::atomic<int> clockReads{0};  // one per output tick
+
+    uint32_t Now() override {
+        ++clockReads;
+        return realClock ? timeGetTime() : now;
+    }
     UINT Send(UINT count, INPUT* inputs, int size) override {
         std::lock_guard<std::mutex> guard(mutex);
         if (size != static_cast<int>(sizeof(INPUT))) badSize = true;

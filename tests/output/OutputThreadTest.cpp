@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "OutputFakes.h"
+#include "support/WaitFor.h"
 #include "frame/BaseThread.h"
 #include "output/OrvKeyMse.h"
 
@@ -111,3 +112,61 @@ TEST_F(OutputThreads, RestartsAfterStop) {
     ASSERT_TRUE(sys.WaitFor(Contains({"+52"})));
 }
 }  // namespace
+
+TEST_F(OutputThreads, AnIdleWorkerDoesNotTickAndTheFirstActionWakesIt) {
+    out.SetPreview(false);
+    auto stillFor = [&](DWORD ms) {
+        const int before = sys.clockReads;
+        Sleep(ms);
+        return sys.clockReads == before;
+    };
+    // Settled after the start: a ticking worker would read the clock 60 times.
+    Sleep(50);
+    EXPECT_TRUE(stillFor(300));
+    const uint8_t key[4] = {'Q', 0, 0, 0};
+    ASSERT_TRUE(out.PlayKeys(&owners[0], key, false, false, false, -1, 0, 100));
+    ASSERT_TRUE(sys.WaitFor(Contains({"+51"})));
+    // Running: the grid ticks.
+    EXPECT_FALSE(stillFor(100));
+    ASSERT_TRUE(out.StopAction(&owners[0], false));
+    ASSERT_TRUE(sys.WaitFor(Contains({"+51", "-51"})));
+    ASSERT_TRUE(WaitFor([&] { return out.QueuedActions() == 0; }));
+    Sleep(50);
+    EXPECT_TRUE(stillFor(300));
+    // And wakes again.
+    ASSERT_TRUE(out.PlayKeys(&owners[1], key, false, false, false, -1, 0, 100));
+    ASSERT_TRUE(sys.WaitFor(Contains({"+51", "-51", "+51"})));
+}
+
+TEST(OutputWorkerSleep, TheFirstMoveAfterASleepIsOneTickLong) {
+    // What the first tick of a fresh mouse action sends 5 ms after the last.
+    FakeOutputSystem handSys;
+    FakeReportTarget handTarget;
+    OrvKeyMse byHand(&handTarget, handSys);
+    byHand.SetPreview(false);
+    char owner = 0;
+    ASSERT_TRUE(byHand.PlayMouse(&owner, 66000, 33000, nullptr, -1, -1, 0, 0, false, false, false, -1, false, false,
+                                 0, 100));
+    handSys.now += 5;
+    byHand.Tick();
+    const auto expected = handSys.Calls();
+    ASSERT_FALSE(expected.empty());
+
+    // The worker after a minute asleep: the minute is not movement owed.
+    FakeOutputSystem sys;
+    FakeReportTarget target;
+    OrvKeyMse out(&target, sys);
+    ASSERT_TRUE(out.Start());
+    out.SetPreview(false);
+    Sleep(50);
+    sys.now += 60000;
+    ASSERT_TRUE(out.PlayMouse(&owner, 66000, 33000, nullptr, -1, -1, 0, 0, false, false, false, -1, false, false, 0,
+                              100));
+    ASSERT_TRUE(sys.WaitFor([](const std::vector<std::vector<INPUT>>& calls) { return !calls.empty(); }));
+    // The frozen fake clock gives every later tick no time, so no more moves.
+    Sleep(50);
+    out.Stop();
+    const auto calls = sys.Calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(Describe(calls[0]), Describe(expected[0]));
+}
