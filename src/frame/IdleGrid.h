@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "frame/BaseLocker.h"
 #include "frame/BaseThread.h"
 #include "frame/ElapsedMs.h"
 
@@ -41,6 +42,22 @@ public:
     }
     // Before the worker starts.
     void Restart() { halted_ = sleeping_ = resumed_ = false; }
+
+    // The owner's start and stop of its worker, `lock` being the owner's.
+    bool StartWorker(BaseLocker& lock, BaseThread& worker) {
+        {
+            LockGuard guard(lock);
+            Restart();
+        }
+        return worker.Start(periodMs_);
+    }
+    void StopWorker(BaseLocker& lock, BaseThread& worker) {
+        {
+            LockGuard guard(lock);
+            Halt();
+        }
+        worker.Stop(BaseThread::kNoTimeout);
+    }
 
 private:
     uint32_t periodMs_;

@@ -11,21 +11,9 @@ OrvReportThread::OrvReportThread(OutputReportTarget* owner) : owner(owner), thre
 
 OrvReportThread::~OrvReportThread() { StopThread(); }
 
-bool OrvReportThread::StartThread() {
-    {
-        LockGuard guard(lock);
-        grid.Restart();
-    }
-    return thread.Start(kPeriodMs);
-}
+bool OrvReportThread::StartThread() { return grid.StartWorker(lock, thread); }
 
-void OrvReportThread::StopThread() {
-    {
-        LockGuard guard(lock);
-        grid.Halt();
-    }
-    thread.Stop(BaseThread::kNoTimeout);
-}
+void OrvReportThread::StopThread() { grid.StopWorker(lock, thread); }
 
 void OrvReportThread::Linger(uint8_t& linger, bool held) {
     if (held) {

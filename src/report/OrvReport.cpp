@@ -18,21 +18,9 @@ OrvReport::~OrvReport() {
     StopThread();
 }
 
-bool OrvReport::StartThread() {
-    {
-        LockGuard guard(lock);
-        grid.Restart();
-    }
-    return thread.Start(kPeriodMs);
-}
+bool OrvReport::StartThread() { return grid.StartWorker(lock, thread); }
 
-void OrvReport::StopThread() {
-    {
-        LockGuard guard(lock);
-        grid.Halt();
-    }
-    thread.Stop(BaseThread::kNoTimeout);
-}
+void OrvReport::StopThread() { grid.StopWorker(lock, thread); }
 
 void OrvReport::OnThreadEvent() {
     {
