@@ -55,6 +55,18 @@ bool BaseJoyInput::IsRunning() {
     return running != 0;
 }
 
+bool BaseJoyInput::SetPollPeriod(uint32_t ms) {
+    if (ms < kMinPollPeriodMs || ms > kPollPeriodMs) return false;
+    LockGuard guard(lock);
+    pollPeriodMs = ms;
+    return true;
+}
+
+uint32_t BaseJoyInput::PollPeriod() {
+    LockGuard guard(lock);
+    return pollPeriodMs;
+}
+
 bool BaseJoyInput::Start() {
     {
         LockGuard guard(lock);

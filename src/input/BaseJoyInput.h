@@ -23,7 +23,9 @@
 // operations on it are rejected.
 class BaseJoyInput {
 public:
+    // The default and longest poll period; the host may choose down to 1 ms.
     static constexpr uint32_t kPollPeriodMs = 15;
+    static constexpr uint32_t kMinPollPeriodMs = 1;
     // A held button or hat is reported again after this long.
     static constexpr uint32_t kRepeatMs = 250;
     // A controller whose reads fail longer than this has let go of
@@ -52,8 +54,13 @@ public:
                           const int32_t* presses);
     // Every WM_DEVICECHANGE of the hidden window, on the thread that started.
     virtual void OnDeviceChange(WPARAM wParam, LPARAM lParam);
-    // The pump thread's idle call: polls at most once per 15 ms step.
+    // The pump thread's idle call: polls at most once per step of the grid.
     virtual void Tick();
+    // The grid's step, kMinPollPeriodMs..kPollPeriodMs; false (nothing
+    // changes) outside. Kept across Stop and Start; a running poll takes it
+    // from its next step on.
+    bool SetPollPeriod(uint32_t ms);
+    uint32_t PollPeriod();
 
     // The window belongs to the thread that calls Start; Stop may run on any.
     bool Start();
@@ -110,8 +117,8 @@ private:
         const wchar_t* name;
     };
 
-    bool ReadDirectInput(JoyDevice& joy, const RampStep& ramp);
-    bool ReadXInput(JoyDevice& joy, const RampStep& ramp);
+    bool ReadDirectInput(JoyDevice& joy, const RampClock& ramp);
+    bool ReadXInput(JoyDevice& joy, const RampClock& ramp);
     void PollJoystick(JoyDevice& joy, uint32_t now, uint32_t elapsed);
 
     static BOOL CALLBACK EnumDeviceCallback(const DIDEVICEINSTANCEW* instance, void* context);
@@ -125,6 +132,7 @@ private:
     uint8_t found = 0;
     uint32_t lastPollTime = 0;
     uint32_t pollDeadline = 0;
+    uint32_t pollPeriodMs = kPollPeriodMs;  // not reset by Stop: the host's choice
     InputParams params{};
     HINSTANCE instance = nullptr;
     // Guards every field above and both lists. Its own: taken by the host's

@@ -1,4 +1,4 @@
-// The 15 ms poll: device reads, the logical stage, change detection and the
+// The poll on its grid: device reads, the logical stage, change detection and the
 // input events.
 #include <algorithm>
 #include <iterator>
@@ -67,14 +67,14 @@ void BaseJoyInput::Tick() {
             LockGuard guard(lock);
             uint32_t now = system_.clock();
             uint32_t el = ElapsedMs(now, pollDeadline);
-            if (el >= kPollPeriodMs) {
+            if (el >= pollPeriodMs) {
                 // The previous deadline plus one step: a fixed grid that catches
                 // up after a stall with polls on consecutive idle calls.
-                pollDeadline = now - el + kPollPeriodMs;
+                pollDeadline = now - el + pollPeriodMs;
                 if (running) PollDevices();
                 return;
             }
-            wait = kPollPeriodMs - el;
+            wait = pollPeriodMs - el;
         }
         // One sleep per call, however the clock moved meanwhile; a clock
         // that stands still (or a short sleep) leaves the poll to a later pass.
@@ -84,7 +84,7 @@ void BaseJoyInput::Tick() {
     }
 }
 
-bool BaseJoyInput::ReadDirectInput(JoyDevice& joy, const RampStep& ramp) {
+bool BaseJoyInput::ReadDirectInput(JoyDevice& joy, const RampClock& ramp) {
     if (!joy.device) return false;
     DIJOYSTATE state;
     HRESULT hr = ReadDeviceState(*joy.device.Get(), state);
@@ -101,18 +101,18 @@ bool BaseJoyInput::ReadDirectInput(JoyDevice& joy, const RampStep& ramp) {
     for (int h = 0; h < slot::kHatCount; ++h) {
         uint8_t dirs = HatDirections(state.rgdwPOV[h]);
         for (int d = 0; d < 4; ++d) {
-            int32_t& s = v[slot::kFirstHat + 4 * h + d];
-            s = Ramp((dirs >> d) & 1, s, ramp);
+            const int k = slot::kFirstHat + 4 * h + d;
+            v[k] = Ramp((dirs >> d) & 1, v[k], joy.pressedAt[k], ramp);
         }
     }
     for (int j = 0; j < slot::kButtonCount; ++j) {
-        int32_t& s = v[slot::kFirstButton + j];
-        s = Ramp(state.rgbButtons[j] != 0, s, ramp);
+        const int k = slot::kFirstButton + j;
+        v[k] = Ramp(state.rgbButtons[j] != 0, v[k], joy.pressedAt[k], ramp);
     }
     return true;
 }
 
-bool BaseJoyInput::ReadXInput(JoyDevice& joy, const RampStep& ramp) {
+bool BaseJoyInput::ReadXInput(JoyDevice& joy, const RampClock& ramp) {
     const XInputTable& x = xinput.Table();
     XInputTable::GetStateFn getState = x.getStateEx ? x.getStateEx : x.getState;
     XINPUT_STATE state;
@@ -126,7 +126,8 @@ bool BaseJoyInput::ReadXInput(JoyDevice& joy, const RampStep& ramp) {
     SplitAxis(v, 9, 8, Normalise(pad.sThumbRY, kThumbFullScale, joy.deadZone, joy.saturation));
     v[12] = std::max(0, Normalise(pad.bLeftTrigger, kTriggerFullScale, joy.deadZone, joy.saturation));
     v[14] = std::max(0, Normalise(pad.bRightTrigger, kTriggerFullScale, joy.deadZone, joy.saturation));
-    for (const XInputButton& b : kXInputButtons) v[b.slot] = Ramp((pad.wButtons & b.mask) != 0, v[b.slot], ramp);
+    for (const XInputButton& b : kXInputButtons)
+        v[b.slot] = Ramp((pad.wButtons & b.mask) != 0, v[b.slot], joy.pressedAt[b.slot], ramp);
     for (int s : kUnmappedXInputSlots) v[s] = 0;
     return true;
 }
@@ -135,7 +136,7 @@ void BaseJoyInput::PollDevices() {
     uint32_t now = system_.clock();
     uint32_t elapsed = ElapsedMs(now, lastPollTime);
     lastPollTime = now;
-    const RampStep ramp = MakeRampStep(params.rampStart, params.rampTime, elapsed);
+    const RampClock ramp = MakeRampClock(params.rampStart, params.rampTime, now, elapsed);
     for (size_t i = 0; i < joysticks.size() && running; ++i) {
         JoyDevice& joy = joysticks[i];
         bool read = joy.xIndex < 0 ? ReadDirectInput(joy, ramp) : ReadXInput(joy, ramp);
@@ -176,7 +177,13 @@ void Averages(JoyDevice& joy, uint32_t elapsed, PendingEvents& e) {
     for (int k = 0; k < slot::kAxisCount; ++k) {
         bool changed = false;
         if (elapsed > 0) {
-            joy.axisSum[k] += joy.axes[k];
+            // A stall counts as one step, as it always did on the 15 ms grid:
+            // the axis was not seen in between.
+            const uint32_t weight = std::min<uint32_t>(elapsed, kRampStepMs);
+            const int32_t stepMs = int32_t(kRampStepMs);
+            const int32_t weighted = joy.axes[k] * int32_t(weight) + joy.axisSumRest[k];
+            joy.axisSum[k] += weighted / stepMs;
+            joy.axisSumRest[k] = weighted % stepMs;
             // Held below the 16-bit limit, so a long stall can neither wrap
             // the window nor bring it to 0.
             uint32_t window = std::min<uint32_t>(uint32_t(joy.axisWindow[k]) + elapsed, 0xFFFFu);
@@ -185,6 +192,7 @@ void Averages(JoyDevice& joy, uint32_t elapsed, PendingEvents& e) {
             if (window > BaseJoyInput::kRepeatMs) {
                 changed = joy.axisSum[k] != 0;
                 joy.axisSum[k] /= 2;
+                joy.axisSumRest[k] /= 2;
                 joy.axisWindow[k] = static_cast<uint16_t>(window / 2);
             }
         }

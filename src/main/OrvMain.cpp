@@ -287,6 +287,11 @@ bool OrvMain::SetProfileSound(bool on) {
     return true;
 }
 
+bool OrvMain::SetPollPeriod(int32_t ms) {
+    // Negative periods wrap far above the range and are refused with it.
+    return joyInput.SetPollPeriod(static_cast<uint32_t>(ms));
+}
+
 bool OrvMain::StartJoystick() {
     if (StartJoystickQuietly()) return true;
     ReportStatus(L"cannot start joystick routine.");
