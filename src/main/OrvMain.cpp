@@ -289,7 +289,9 @@ bool OrvMain::SetProfileSound(bool on) {
 
 bool OrvMain::SetPollPeriod(int32_t ms) {
     // Negative periods wrap far above the range and are refused with it.
-    return joyInput.SetPollPeriod(static_cast<uint32_t>(ms));
+    if (!joyInput.SetPollPeriod(static_cast<uint32_t>(ms))) return false;
+    keyMse.SetPollPeriod(static_cast<uint32_t>(ms));
+    return true;
 }
 
 bool OrvMain::StartJoystick() {

@@ -9,6 +9,8 @@
 
 namespace {
 constexpr uint32_t kTickMs = 5;
+// The default joystick poll period: on it a new action keeps to the tick grid.
+constexpr uint32_t kDefaultPollMs = 15;
 // Enough for every function of a large page at once; beyond it the queue
 // grows, outside the steady path.
 constexpr size_t kQueueReserve = 256;
@@ -134,9 +136,8 @@ bool OrvKeyMse::PlayKeys(const void* actionOwner, const uint8_t keys[4], bool re
         action.duty = duty;
         action.delayMs = delayMs;
         action.halfPeriodMs = periodMs / 2;
-        // A running worker is not woken: the action starts at its next tick.
         actions.push_back(action);
-        WakeIfSleeping();
+        WakeForNewAction();
         return true;
     }
     std::memcpy(found->nextKeys, chord, sizeof chord);
@@ -179,7 +180,7 @@ bool OrvKeyMse::PlayMouse(const void* actionOwner, int32_t speedX, int32_t speed
         action.delayMs = delayMs;
         action.halfPeriodMs = periodMs / 2;
         actions.push_back(action);
-        WakeIfSleeping();
+        WakeForNewAction();
         return true;
     }
     std::copy(held, held + kMouseButtons, action.nextButtons);
@@ -196,6 +197,26 @@ bool OrvKeyMse::PlayMouse(const void* actionOwner, int32_t speedX, int32_t speed
     action.refreshApplied = false;
     worker.Wake();
     return true;
+}
+
+void OrvKeyMse::WakeForNewAction() {
+    if (pollPeriodMs >= kDefaultPollMs) {
+        // A running worker is not woken: the action starts at its next tick.
+        WakeIfSleeping();
+    } else if (!workerHalted) {
+        // A finer poll asked for the lower latency: the press goes out now.
+        worker.Wake();
+    }
+}
+
+void OrvKeyMse::SetPollPeriod(uint32_t ms) {
+    LockGuard guard(lock);
+    pollPeriodMs = ms;
+}
+
+uint32_t OrvKeyMse::PollPeriod() {
+    LockGuard guard(lock);
+    return pollPeriodMs;
 }
 
 bool OrvKeyMse::HasAction(const void* actionOwner) {

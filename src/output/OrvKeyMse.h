@@ -42,6 +42,10 @@ public:
     // An action of that owner is queued and not asked to stop.
     bool HasAction(const void* owner);
     void SetPreview(bool on);
+    // The joystick poll period: below the default 15 ms a new action wakes
+    // a running worker, so its first press goes out at once.
+    void SetPollPeriod(uint32_t ms);
+    uint32_t PollPeriod();
     void SetWindowRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
 
     // The worker's pass. Driven by the worker thread; with the worker stopped
@@ -69,6 +73,9 @@ private:
     void WakeIfSleeping() {
         if (workerSleeps) worker.Wake();
     }
+    // A new action is queued (lock held): on the default period a running
+    // worker starts it at its next tick, below it at once.
+    void WakeForNewAction();
 
     // Per-tick mouse sums.
     struct MouseSums {
@@ -136,6 +143,8 @@ private:
     bool workerSleeps = false;
     // Stop has begun: the worker is not to be woken from its sleep any more.
     bool workerHalted = false;
+    // Guarded by `lock`: the joystick poll period last given.
+    uint32_t pollPeriodMs = 15;
     std::vector<OutputAction> actions;  // the queue; capacity reserved up front
     OrvReportThread report;
 };

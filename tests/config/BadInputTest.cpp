@@ -311,6 +311,7 @@ std::vector<Row> RefusedCalls() {
             const uint32_t before = Engine().joyInput.PollPeriod();
             const ORV_BOOL result = API_SetPollPeriod(ms);
             EXPECT_EQ(Engine().joyInput.PollPeriod(), before);
+            EXPECT_EQ(Engine().keyMse.PollPeriod(), before);
             return result;
         });
     }
@@ -525,7 +526,7 @@ TEST_F(BadInput, BooleanArgumentsReadTheLowByte) {
 }
 
 // The host's period holds across End and Begin and reaches the running
-// input; a refused one leaves the last good value.
+// input and the output; a refused one leaves the last good value.
 TEST_F(BadInput, PollPeriodOutlivesEndAndBeginAndRefusalsKeepIt) {
     OrvMain& e = Engine();
     ASSERT_EQ(API_SetPollPeriod(4), 1);
@@ -538,10 +539,12 @@ TEST_F(BadInput, PollPeriodOutlivesEndAndBeginAndRefusalsKeepIt) {
     ASSERT_EQ(API_SetPollPeriod(1), 1);
     ASSERT_EQ(API_BeginOrv(), 1);
     EXPECT_EQ(e.joyInput.PollPeriod(), 1u);
+    EXPECT_EQ(e.keyMse.PollPeriod(), 1u);
     EXPECT_EQ(API_SetPollPeriod(0), 0);
     EXPECT_EQ(e.joyInput.PollPeriod(), 1u);
     ASSERT_EQ(API_SetPollPeriod(15), 1);
     EXPECT_EQ(e.joyInput.PollPeriod(), 15u);
+    EXPECT_EQ(e.keyMse.PollPeriod(), 15u);
 }
 
 namespace {

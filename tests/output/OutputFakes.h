@@ -39,6 +39,9 @@ public:
         std::lock_guard<std::mutex> guard(mutex);
         if (size != static_cast<int>(sizeof(INPUT))) badSize = true;
         calls.emplace_back(inputs, inputs + count);
+        LARGE_INTEGER at;
+        QueryPerformanceCounter(&at);
+        sentAt.push_back(at.QuadPart);
         return count;
     }
     BOOL CursorPos(POINT* point) override {
@@ -60,6 +63,11 @@ public:
     }
     LPARAM ExtraInfo() override { return extraInfo; }
 
+    // When each call was made, on the performance counter.
+    std::vector<LONGLONG> SentAt() {
+        std::lock_guard<std::mutex> guard(mutex);
+        return sentAt;
+    }
     std::vector<std::vector<INPUT>> Calls() {
         std::lock_guard<std::mutex> guard(mutex);
         return calls;
@@ -67,6 +75,7 @@ public:
     void Clear() {
         std::lock_guard<std::mutex> guard(mutex);
         calls.clear();
+        sentAt.clear();
     }
     size_t CallCount() {
         std::lock_guard<std::mutex> guard(mutex);
@@ -87,6 +96,7 @@ public:
 private:
     std::mutex mutex;
     std::vector<std::vector<INPUT>> calls;
+    std::vector<LONGLONG> sentAt;
 };
 
 // One input in a short readable form: "+41" / "-41" key down / up (hex

@@ -138,6 +138,44 @@ TEST_F(OutputThreads, AnIdleWorkerDoesNotTickAndTheFirstActionWakesIt) {
     ASSERT_TRUE(sys.WaitFor(Contains({"+51", "-51", "+51"})));
 }
 
+// A worker kept ticking by a held action; a second action's press measured
+// from the call that queued it. On the default period it waits for the next
+// 5 ms tick (half a tick on the median); below it the call wakes the worker.
+TEST_F(OutputThreads, BelowTheDefaultPollPeriodANewActionIsPressedAtOnce) {
+    out.SetPreview(false);
+    const uint8_t held[4] = {'H', 0, 0, 0}, key[4] = {'K', 0, 0, 0};
+    ASSERT_TRUE(out.PlayKeys(&owners[0], held, false, false, false, -1, 0, 100));
+    ASSERT_TRUE(sys.WaitFor(Contains({"+48"})));
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    struct Row { uint32_t periodMs; bool atOnce; };
+    for (const Row& row : {Row{1, true}, Row{4, true}, Row{15, false}}) {
+        SCOPED_TRACE(testing::Message() << row.periodMs << " ms");
+        out.SetPollPeriod(row.periodMs);
+        std::vector<double> latencies;
+        for (int trial = 0; trial < 15; ++trial) {
+            sys.Clear();
+            // Off the tick grid by a varying amount.
+            Sleep(1 + trial % 4);
+            LARGE_INTEGER before;
+            QueryPerformanceCounter(&before);
+            ASSERT_TRUE(out.PlayKeys(&owners[1], key, false, false, false, -1, 0, 100));
+            ASSERT_TRUE(sys.WaitFor(Contains({"+4B"})));
+            latencies.push_back(double(sys.SentAt().front() - before.QuadPart) * 1000 / double(frequency.QuadPart));
+            ASSERT_TRUE(out.StopAction(&owners[1], false));
+            ASSERT_TRUE(sys.WaitFor(Contains({"+4B", "-4B"})));
+            ASSERT_TRUE(WaitFor([&] { return out.QueuedActions() == 1; }));
+        }
+        std::sort(latencies.begin(), latencies.end());
+        const double median = latencies[latencies.size() / 2];
+        // Woken, the press takes a thread switch (a tenth of a millisecond
+        // or two here); waiting for the grid, about half a tick.
+        if (row.atOnce) EXPECT_LT(median, 0.8) << "ms";
+        else EXPECT_GE(median, 1.0) << "ms";
+    }
+    ASSERT_TRUE(out.StopAction(&owners[0], false));
+}
+
 TEST(OutputWorkerSleep, TheFirstMoveAfterASleepIsOneTickLong) {
     // What the first tick of a fresh mouse action sends 5 ms after the last.
     FakeOutputSystem handSys;
