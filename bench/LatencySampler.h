@@ -105,13 +105,15 @@ bool RunLatency(int runs, Run run, LatencySummary& summary) {
     return true;
 }
 
-// One run through a freshly started engine with the profile `build` makes,
-// sampled from the record at `record`; false when the path could not be set up.
+// One run through a freshly started engine polling every `periodMs`, with the
+// profile `build` makes, sampled from the record at `record`; false when the
+// path could not be set up.
 template <class Arrived>
-bool SampleThroughEngine(VJoyDriver& driver, int run, const std::wstring& record, bool (*build)(OrvaneHost&),
-                         int button, int samples, unsigned seed, Arrived arrived, LatencyRun& out) {
+bool SampleThroughEngine(VJoyDriver& driver, int run, int periodMs, const std::wstring& record,
+                         bool (*build)(OrvaneHost&), int button, int samples, unsigned seed, Arrived arrived,
+                         LatencyRun& out) {
     auto host = std::make_unique<OrvaneHost>();
-    if (!host->Complete() || !host->API_BeginOrv()) {
+    if (!host->Complete() || !host->API_SetPollPeriod(periodMs) || !host->API_BeginOrv()) {
         printf("run %d: the engine did not start\n", run);
         return false;
     }
