@@ -102,17 +102,29 @@ struct PeriodCost {
     IdleResult notifying, grid;
 };
 
+// The working set after Begin does not depend on the period: the median over
+// every host of the run, which keeps out a first host that also paid for the
+// one-time controller discovery.
+double MedianMemory(const std::vector<PeriodCost>& costs) {
+    std::vector<double> memories;
+    for (const PeriodCost& c : costs) {
+        memories.push_back(c.notifying.memory);
+        memories.push_back(c.grid.memory);
+    }
+    return MedianOf(memories);
+}
+
 void PrintFigures(const std::vector<PeriodCost>& costs) {
     const PeriodCost* base = nullptr;
     for (const PeriodCost& c : costs)
         if (c.periodMs == kDefaultPeriodMs) base = &c;
+    const double memory = MedianMemory(costs);
+    Figure("idle working set", Mib(memory), "< 8 MiB", memory < kMemoryGoalMiB);
     for (const PeriodCost& c : costs) {
         const IdleResult& n = c.notifying;
         const std::string cpu = AtPeriod("idle cpu", c.periodMs), wakeups = AtPeriod("idle wakeups", c.periodMs);
         if (c.periodMs == kDefaultPeriodMs) {
             Figure(cpu, Percent(n.cpuPercent), "< 1 % of a core", n.cpuPercent < kCpuGoalPercent);
-            Figure(AtPeriod("idle working set", c.periodMs), Mib(n.memory), "< 8 MiB",
-                   n.memory < kMemoryGoalMiB);
             Figure(wakeups, PerSecond(n.wakeups), "<= 100 per second", n.wakeups >= 0 && n.wakeups <= kWakeupGoal);
         } else if (c.periodMs == 1 && base && base->notifying.wakeups >= 0) {
             Figure(cpu, Percent(n.cpuPercent));

@@ -61,6 +61,14 @@ set_tests_properties(test_soak PROPERTIES
     LABELS xvfb
     RESOURCE_LOCK "orvane_e2e;orvane_pad_section")
 
+# A minute of the soak run with the controllers polled every millisecond.
+add_test(NAME test_soak_poll1 COMMAND orvane_soak 60 --poll 1 WORKING_DIRECTORY ${ORVANE_E2E_DIR})
+set_tests_properties(test_soak_poll1 PROPERTIES
+    ENVIRONMENT "${ORVANE_E2E_ENV}"
+    TIMEOUT 200
+    LABELS xvfb
+    RESOURCE_LOCK "orvane_e2e;orvane_pad_section")
+
 # The demo itself, as `./orvane demo` runs it.
 add_test(NAME test_demo
   COMMAND ${CMAKE_COMMAND} -DDIR=${ORVANE_E2E_DIR} -P ${PROJECT_SOURCE_DIR}/tests/demo/RunDemo.cmake)
@@ -69,3 +77,18 @@ set_tests_properties(test_demo PROPERTIES
     TIMEOUT 240
     LABELS xvfb
     RESOURCE_LOCK "orvane_e2e;orvane_pad_section")
+
+# The same scenario with the controllers polled every millisecond.
+add_test(NAME test_demo_poll1
+  COMMAND ${CMAKE_COMMAND} -DDIR=${ORVANE_E2E_DIR} -DPOLL=1 -P ${PROJECT_SOURCE_DIR}/tests/demo/RunDemo.cmake)
+set_tests_properties(test_demo_poll1 PROPERTIES
+    ENVIRONMENT "${ORVANE_E2E_ENV}"
+    TIMEOUT 240
+    LABELS xvfb
+    RESOURCE_LOCK "orvane_e2e;orvane_pad_section")
+# Out-of-range periods are refused before anything starts.
+add_test(NAME test_demo_poll_refused
+  COMMAND ${CMAKE_COMMAND} -DDIR=${ORVANE_E2E_DIR} -P ${PROJECT_SOURCE_DIR}/tests/demo/DemoPollRefused.cmake)
+set_tests_properties(test_demo_poll_refused PROPERTIES
+    ENVIRONMENT "${ORVANE_E2E_ENV}"
+    TIMEOUT 120)
