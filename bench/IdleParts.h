@@ -101,7 +101,8 @@ inline double ThreadWorkingSetMiB() {
 }
 
 // What the engine's read of an XInput slot costs here: the system's newest
-// XInput, as the engine loads it, asked for user 0.
+// XInput, as the engine loads it, asked for user 0. Many calls: the process
+// CPU time moves in steps of milliseconds.
 inline void PrintXInputCost() {
     wchar_t path[MAX_PATH] = {};
     const UINT length = GetSystemDirectoryW(path, MAX_PATH);
@@ -116,7 +117,7 @@ inline void PrintXInputCost() {
         XINPUT_STATE state;
         const DWORD rc = getState(0, &state);
         printf("  XInputGetState, user 0            %6.2f us (answers %lu%s)\n",
-               CallCostUs(20000, [&] { getState(0, &state); }), static_cast<unsigned long>(rc),
+               CallCostUs(2000000, [&] { getState(0, &state); }), static_cast<unsigned long>(rc),
                rc == ERROR_DEVICE_NOT_CONNECTED ? ": no pad connected" : "");
     }
     if (xinput) FreeLibrary(xinput);
