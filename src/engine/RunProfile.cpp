@@ -44,7 +44,7 @@ ElementTrigger* RunProfile::Find(uint32_t code) const {
 bool RunProfile::Start() {
     LockGuard guard(lock);
     if (!padMap.OpenForWriting()) return false;
-    workerSleeps = workerResumed = false;
+    workerSleeps = workerResumed = activatedAsleep = false;
     if (!worker.Start(kEnginePeriodMs)) {
         padMap.CloseMap();
         return false;
@@ -91,6 +91,7 @@ bool RunProfile::Load(Profile* p) {
     armed = true;
     // The first tick counts from now, not from the counter's zero.
     lastTick = clock();
+    activatedAsleep = true;
     WakeIfTicking();
     return true;
 }
@@ -111,6 +112,7 @@ void RunProfile::Rearm() {
     }
     armed = true;
     lastTick = clock();
+    activatedAsleep = true;
     WakeIfTicking();
 }
 
@@ -249,6 +251,8 @@ void RunProfile::OnTimer() {
 uint32_t RunProfile::ThreadWaitMs() {
     LockGuard guard(lock);
     workerSleeps = running && !AnyTicking();
+    // From here on only a function made active can give the worker work.
+    activatedAsleep = false;
     if (workerSleeps) return BaseThread::kNoTimeout;
     if (!workerResumed) return kEnginePeriodMs;
     workerResumed = false;
@@ -266,7 +270,12 @@ bool RunProfile::AnyTicking() const {
 void RunProfile::WakeIfTicking() {
     // Stop clears `running` under this lock before it stops the worker, so
     // no wake reaches a worker whose handles are being closed.
-    if (!workerSleeps || !running || !AnyTicking()) return;
+    // The walk over every element runs only after a function was made active
+    // since the worker fell asleep: an event that activates nothing (an axis
+    // bound to nothing jittering) costs a flag test.
+    if (!workerSleeps || !running || !activatedAsleep) return;
+    activatedAsleep = false;
+    if (!AnyTicking()) return;
     workerSleeps = false;
     workerResumed = true;
     lastTick = clock();

@@ -51,6 +51,9 @@ public:
     void Stop();
     bool IsRunning() const { return running; }
     bool IsArmed() const { return armed; }
+    // An element made a function active (engine lock held): a sleeping
+    // engine thread looks whether it has timers to run again.
+    void NoteActivated() { activatedAsleep = true; }
 
     // The engine's on/off switch as seen by the games: all four slots.
     void SetPadsDisabled(bool disabled);
@@ -191,4 +194,6 @@ private:
     // whether its next wait is what is left of a period begun by a wake.
     bool workerSleeps = false;
     bool workerResumed = false;
+    // A function was made active since the worker's last wait began.
+    bool activatedAsleep = false;
 };
