@@ -26,7 +26,7 @@ RunProfile::RunProfile(EngineHost* owner) : owner(owner), worker(this) {
 
 RunProfile::~RunProfile() {
     Stop();
-    LockGuard guard(lock);
+    EntryLock guard(*this);
     elements.clear();
 }
 
@@ -42,7 +42,7 @@ ElementTrigger* RunProfile::Find(uint32_t code) const {
 }
 
 bool RunProfile::Start() {
-    LockGuard guard(lock);
+    EntryLock guard(*this);
     if (!padMap.OpenForWriting()) return false;
     workerSleeps = workerResumed = activatedAsleep = false;
     if (!worker.Start(kEnginePeriodMs)) {
@@ -54,7 +54,7 @@ bool RunProfile::Start() {
 }
 
 void RunProfile::Stop() {
-    LockGuard guard(lock);
+    EntryLock guard(*this);
     padMap.CloseMap();
     if (running) {
         running = false;
@@ -68,14 +68,14 @@ void RunProfile::Stop() {
 }
 
 void RunProfile::SetPadsDisabled(bool disabled) {
-    LockGuard guard(lock);
+    EntryLock guard(*this);
     padMap.SetDisabled(disabled);
 }
 
 // ---- Activation -----------------------------------------------------------
 
 bool RunProfile::Load(Profile* p) {
-    LockGuard guard(lock);
+    EntryLock guard(*this);
     if (!p || p->pages.empty()) return false;
     if (armed) DisarmLocked();
     profile = p;
@@ -99,7 +99,7 @@ bool RunProfile::Load(Profile* p) {
 void RunProfile::Rearm() {
     // Taken although events and ticks are ignored while unarmed: it also
     // keeps this apart from a tick that is about to test `armed`.
-    LockGuard guard(lock);
+    EntryLock guard(*this);
     if (!profile || profile->pages.empty() || armed) return;
     SelectStartPages();
     for (size_t i = 0; i < profile->pages.size(); ++i) {
@@ -117,7 +117,7 @@ void RunProfile::Rearm() {
 }
 
 void RunProfile::ReleaseAll() {
-    LockGuard guard(lock);
+    EntryLock guard(*this);
     if (!profile || profile->pages.empty() || !armed) return;
     releasing = true;
     for (const auto& e : elements) e->ReleaseAllGroups();
@@ -127,7 +127,7 @@ void RunProfile::ReleaseAll() {
 }
 
 void RunProfile::Disarm() {
-    LockGuard guard(lock);
+    EntryLock guard(*this);
     DisarmLocked();
 }
 
@@ -176,6 +176,7 @@ void RunProfile::RegisterModifiers(int page, const Function& f, ElementTrigger& 
 }
 
 void RunProfile::SwitchPage(int32_t joyId, int32_t page, ElementTrigger* except) {
+    ++entrySwitches;
     for (const auto& e : elements) {
         if (e.get() == except) continue;
         if (e->Busy()) deferred.push_back({Deferred::kPage, e.get(), joyId, page, 0});
@@ -244,7 +245,7 @@ void RunProfile::DeliverPending() {
 // ---- Engine thread ----------------------------------------------------------
 
 void RunProfile::OnTimer() {
-    LockGuard guard(lock);
+    EntryLock guard(*this);
     if (Processing()) Tick();
 }
 
