@@ -168,9 +168,10 @@ void ElementTrigger::ActivatePage(int32_t joyId, int32_t page) {
     // Only an element that is held continues on the new page as freshly
     // pressed: one that is up (a latch or a hold left running after its
     // release) starts nothing there, and neither does one that the new
-    // page's events never reach, as they could never release it.
+    // page's events never reach, as they could never release it. Nor
+    // does anything once one event's switches are many (see SwitchesSpent).
     const Page* next = pageOf[static_cast<size_t>(page)];
-    if (engine->Releasing() || !s.saved.active || s.saved.releaseEdge || !Ready(s) || !next || !ReadOn(*next)) return;
+    if (engine->Releasing() || engine->SwitchesSpent() || !s.saved.active || s.saved.releaseEdge || !Ready(s) || !next || !ReadOn(*next)) return;
     const int32_t source = s.saved.source;
     if (source < -1 || source > 3 || padStates[source + 1] != &s) return;
     s.value = s.saved.value;

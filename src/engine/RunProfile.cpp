@@ -26,7 +26,7 @@ RunProfile::RunProfile(EngineHost* owner) : owner(owner), worker(this) {
 
 RunProfile::~RunProfile() {
     Stop();
-    LockGuard guard(lock);
+    EntryLock guard(*this);
     elements.clear();
 }
 
@@ -42,9 +42,9 @@ ElementTrigger* RunProfile::Find(uint32_t code) const {
 }
 
 bool RunProfile::Start() {
-    LockGuard guard(lock);
+    EntryLock guard(*this);
     if (!padMap.OpenForWriting()) return false;
-    workerSleeps = workerResumed = false;
+    workerSleeps = workerResumed = activatedAsleep = false;
     if (!worker.Start(kEnginePeriodMs)) {
         padMap.CloseMap();
         return false;
@@ -54,7 +54,7 @@ bool RunProfile::Start() {
 }
 
 void RunProfile::Stop() {
-    LockGuard guard(lock);
+    EntryLock guard(*this);
     padMap.CloseMap();
     if (running) {
         running = false;
@@ -68,14 +68,14 @@ void RunProfile::Stop() {
 }
 
 void RunProfile::SetPadsDisabled(bool disabled) {
-    LockGuard guard(lock);
+    EntryLock guard(*this);
     padMap.SetDisabled(disabled);
 }
 
 // ---- Activation -----------------------------------------------------------
 
 bool RunProfile::Load(Profile* p) {
-    LockGuard guard(lock);
+    EntryLock guard(*this);
     if (!p || p->pages.empty()) return false;
     if (armed) DisarmLocked();
     profile = p;
@@ -91,6 +91,7 @@ bool RunProfile::Load(Profile* p) {
     armed = true;
     // The first tick counts from now, not from the counter's zero.
     lastTick = clock();
+    activatedAsleep = true;
     WakeIfTicking();
     return true;
 }
@@ -98,7 +99,7 @@ bool RunProfile::Load(Profile* p) {
 void RunProfile::Rearm() {
     // Taken although events and ticks are ignored while unarmed: it also
     // keeps this apart from a tick that is about to test `armed`.
-    LockGuard guard(lock);
+    EntryLock guard(*this);
     if (!profile || profile->pages.empty() || armed) return;
     SelectStartPages();
     for (size_t i = 0; i < profile->pages.size(); ++i) {
@@ -111,11 +112,12 @@ void RunProfile::Rearm() {
     }
     armed = true;
     lastTick = clock();
+    activatedAsleep = true;
     WakeIfTicking();
 }
 
 void RunProfile::ReleaseAll() {
-    LockGuard guard(lock);
+    EntryLock guard(*this);
     if (!profile || profile->pages.empty() || !armed) return;
     releasing = true;
     for (const auto& e : elements) e->ReleaseAllGroups();
@@ -125,7 +127,7 @@ void RunProfile::ReleaseAll() {
 }
 
 void RunProfile::Disarm() {
-    LockGuard guard(lock);
+    EntryLock guard(*this);
     DisarmLocked();
 }
 
@@ -174,6 +176,7 @@ void RunProfile::RegisterModifiers(int page, const Function& f, ElementTrigger& 
 }
 
 void RunProfile::SwitchPage(int32_t joyId, int32_t page, ElementTrigger* except) {
+    ++entrySwitches;
     for (const auto& e : elements) {
         if (e.get() == except) continue;
         if (e->Busy()) deferred.push_back({Deferred::kPage, e.get(), joyId, page, 0});
@@ -242,13 +245,15 @@ void RunProfile::DeliverPending() {
 // ---- Engine thread ----------------------------------------------------------
 
 void RunProfile::OnTimer() {
-    LockGuard guard(lock);
+    EntryLock guard(*this);
     if (Processing()) Tick();
 }
 
 uint32_t RunProfile::ThreadWaitMs() {
     LockGuard guard(lock);
     workerSleeps = running && !AnyTicking();
+    // From here on only a function made active can give the worker work.
+    activatedAsleep = false;
     if (workerSleeps) return BaseThread::kNoTimeout;
     if (!workerResumed) return kEnginePeriodMs;
     workerResumed = false;
@@ -266,7 +271,12 @@ bool RunProfile::AnyTicking() const {
 void RunProfile::WakeIfTicking() {
     // Stop clears `running` under this lock before it stops the worker, so
     // no wake reaches a worker whose handles are being closed.
-    if (!workerSleeps || !running || !AnyTicking()) return;
+    // The walk over every element runs only after a function was made active
+    // since the worker fell asleep: an event that activates nothing (an axis
+    // bound to nothing jittering) costs a flag test.
+    if (!workerSleeps || !running || !activatedAsleep) return;
+    activatedAsleep = false;
+    if (!AnyTicking()) return;
     workerSleeps = false;
     workerResumed = true;
     lastTick = clock();

@@ -51,6 +51,9 @@ public:
     void Stop();
     bool IsRunning() const { return running; }
     bool IsArmed() const { return armed; }
+    // An element made a function active (engine lock held): a sleeping
+    // engine thread looks whether it has timers to run again.
+    void NoteActivated() { activatedAsleep = true; }
 
     // The engine's on/off switch as seen by the games: all four slots.
     void SetPadsDisabled(bool disabled);
@@ -87,6 +90,11 @@ public:
     // Everything is being let go (ReleaseAll, Disarm): a page switch that
     // an ending special makes presses nothing on the page it returns to.
     bool Releasing() const { return releasing; }
+    // The page switches set off from outside since the engine was last
+    // entered are many: a switch presses no held element again, which ends
+    // a chain of switches that answer each other (each press would switch
+    // once more) while the pages themselves still move.
+    bool SwitchesSpent() const { return entrySwitches > kMaxSwitchesPerEntry; }
     Profile* BoundProfile() const { return profile; }
 
     // The table, for inspection.
@@ -149,6 +157,19 @@ private:
     // Calls that keep calling each other (special presses and page switches
     // that answer each other) end here rather than running for ever.
     static constexpr int kMaxDeliveries = 512;
+    // A profile's own chain of switches is a handful per event; held buttons
+    // that switch back and forth grow it exponentially.
+    static constexpr uint32_t kMaxSwitchesPerEntry = 64;
+
+    // The engine lock, taken for one entry from outside (an event, a tick,
+    // an activation): the switches it sets off are counted afresh.
+    class EntryLock {
+    public:
+        explicit EntryLock(RunProfile& e) : guard_(e.lock) { e.entrySwitches = 0; }
+
+    private:
+        LockGuard guard_;
+    };
 
     void Add(uint32_t code, int list);
     void DeliverPending();
@@ -191,4 +212,7 @@ private:
     // whether its next wait is what is left of a period begun by a wake.
     bool workerSleeps = false;
     bool workerResumed = false;
+    // A function was made active since the worker's last wait began.
+    bool activatedAsleep = false;
+    uint32_t entrySwitches = 0;
 };

@@ -614,3 +614,35 @@ TEST_F(Combinations, ASpecialEndedThroughAnotherJoysticksModifierReleasesItsTarg
 }
 
 }  // namespace
+
+// On both pages every button's press switches to the other page. Each switch
+// presses the held buttons again on the new page, whose own switches move
+// the page once more: with six buttons held one event made over a million
+// switches and held the engine for seconds. A press set off by the switches
+// of one event ends the chain once they are many; the player's own presses
+// and releases still arrive, and nothing is left running.
+TEST_F(Combinations, PageSwitchesThatAnswerEachOtherSettleWithinOneEvent) {
+    constexpr int kButtons = 6;
+    Page& p0 = build.AddPage(L"p0");
+    Page& p1 = build.AddPage(L"p1");
+    const char* keys[kButtons] = {"A", "B", "C", "D", "E", "F"};
+    for (int n = 1; n <= kButtons; ++n) {
+        build.AddKeys(p0, Button(n), Act::Keys().Special(SpecialPage, 1), {keys[n - 1]}, Links(0, 0, 0, 1));
+        build.AddKeys(p1, Button(n), Act::Keys().Special(SpecialPage, 1), {keys[n - 1]}, Links(0, 0, 0, 0));
+    }
+    ASSERT_TRUE(Load());
+    for (int n = 1; n <= kButtons; ++n) {
+        host.pages.clear();
+        Press(n);
+        EXPECT_LE(host.pages.size(), 256u) << "pressing button " << n;
+    }
+    for (int n = 1; n <= kButtons; ++n) Release(n);
+    Tick(3);
+    ExpectNothingRunning();
+    // The engine still answers the player: a fresh press switches once more.
+    host.pages.clear();
+    Press(1);
+    EXPECT_FALSE(host.pages.empty());
+    Release(1);
+    ExpectNothingRunning();
+}
