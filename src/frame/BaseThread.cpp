@@ -11,6 +11,66 @@ namespace {
 constexpr unsigned kStackSize = 0x100000;  // 1 MiB
 constexpr DWORD kLoaderParkLimitMs = 5000;  // a detach never waits longer per worker
 constexpr DWORD kTerminateWaitMs = 2000;
+
+// The system calls a parked worker ends in, looked up once, by every worker
+// as it starts: a lookup takes the loader lock, which the detaching thread
+// holds while the worker parks.
+struct ParkCalls {
+    void* setEvent = nullptr;
+    void* sleepEx = nullptr;
+    void* exitThread = nullptr;
+};
+const ParkCalls& Park() {
+    static const ParkCalls calls = [] {
+        ParkCalls c;
+        HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+        c.setEvent = reinterpret_cast<void*>(GetProcAddress(kernel, "SetEvent"));
+        c.sleepEx = reinterpret_cast<void*>(GetProcAddress(kernel, "SleepEx"));
+        c.exitThread = reinterpret_cast<void*>(GetProcAddress(kernel, "ExitThread"));
+        return c;
+    }();
+    return calls;
+}
+
+// A parked worker tells the detaching thread so and from then on runs no
+// code of this module, which is unmapped as soon as that thread returns:
+// it waits, alertably and for good, in the system until the queued
+// ExitThread ends it there.
+[[noreturn]] void SignalParkedAndWaitForExit(HANDLE parked, HANDLE hold) {
+#if defined(__i386__)
+    // A wait that signals first cannot be trusted to stay in the system:
+    // under Wine the signal-and-wait came back failing (access denied) after
+    // the detaching thread had closed its handles, into an unmapped module.
+    // So SetEvent returns straight into SleepEx, and should SleepEx ever
+    // return it returns into ExitThread: no instruction of ours runs after
+    // the signal.
+    const ParkCalls& c = Park();
+    if (c.setEvent && c.sleepEx && c.exitThread) {
+        // The stack as the three calls find it, read from the top: SetEvent's
+        // return (SleepEx) and argument, SleepEx's return (ExitThread) and
+        // two arguments, ExitThread's return (never used) and argument.
+        __asm__ volatile(
+            "pushl $0\n\t"
+            "pushl $0\n\t"
+            "pushl $1\n\t"
+            "pushl $-1\n\t"
+            "pushl %2\n\t"
+            "pushl %0\n\t"
+            "pushl %1\n\t"
+            "jmp *%3\n\t"
+            :
+            : "r"(parked), "r"(c.sleepEx), "r"(c.exitThread), "r"(c.setEvent)
+            : "memory");
+        __builtin_unreachable();
+    }
+#endif
+    // Signal and enter the alertable wait in one step: the queued ExitThread
+    // runs inside this wait, so the thread never comes back.
+    SignalObjectAndWait(parked, hold, INFINITE, TRUE);
+    // Never fall through into a return to the module: should the wait end
+    // otherwise (another APC, handles gone), wait again.
+    for (;;) SleepEx(INFINITE, TRUE);
+}
 }  // namespace
 
 BaseThread::BaseThread() = default;
@@ -114,6 +174,7 @@ void BaseThread::Clear() {
 
 unsigned __stdcall BaseThread::ThreadMain(void* arg) {
     auto* self = static_cast<BaseThread*>(arg);
+    Park();
     self->lock_.Lock();
     self->begun_ = true;
     const bool working = self->running_;
@@ -143,14 +204,7 @@ unsigned __stdcall BaseThread::ThreadMain(void* arg) {
     HANDLE parked = self->parkedEvent_.Get();
     HANDLE hold = self->holdEvent_.Get();
     self->lock_.Unlock();
-    if (park) {
-        // Signal and enter the alertable wait in one step: the queued
-        // ExitThread runs inside this wait, so the thread never comes back.
-        SignalObjectAndWait(parked, hold, INFINITE, TRUE);
-        // Never fall through into a return to the module: should the wait
-        // end otherwise (another APC, handles gone), wait again.
-        for (;;) SleepEx(INFINITE, TRUE);
-    }
+    if (park) SignalParkedAndWaitForExit(parked, hold);
     Sleep(10);
     return 0;
 }
