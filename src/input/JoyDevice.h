@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "frame/UniqueHandle.h"
 #include "input/ComRef.h"
 #include "input/EventValues.h"
 #include "input/SlotLayout.h"
@@ -36,6 +37,10 @@ struct JoyDeviceInfo {
 // Per-joystick state of one opened controller, kept from poll to poll.
 struct JoyDevice {
     ComRef<IDirectInputDevice8W> device;
+    // Auto-reset event the DirectInput device sets when its state changes;
+    // null when it is read through XInput or refused notification. Declared
+    // after `device` so it closes after the device is released.
+    UniqueHandle changed;
     int32_t joyId = -1;
     int32_t xIndex = -1;  // XInput user index 0..3; -1: read through DirectInput
     int32_t deadZone = 0;
