@@ -36,11 +36,11 @@ struct JoyDeviceInfo {
 
 // Per-joystick state of one opened controller, kept from poll to poll.
 struct JoyDevice {
-    ComRef<IDirectInputDevice8W> device;
     // Auto-reset event the DirectInput device sets when its state changes;
     // null when it is read through XInput or refused notification. Declared
-    // after `device` so it closes after the device is released.
+    // before `device`, so a record destroyed whole releases the device first.
     UniqueHandle changed;
+    ComRef<IDirectInputDevice8W> device;
     int32_t joyId = -1;
     int32_t xIndex = -1;  // XInput user index 0..3; -1: read through DirectInput
     int32_t deadZone = 0;
