@@ -9,8 +9,10 @@
 // Stop does not wait for the thread's end, only for its word that it will
 // touch nothing of this object or the application's event again: it may run
 // under the loader lock (a host unloading the engine while it runs), where
-// no thread can end. The thread holds a reference to this module and drops
-// it as it exits, so the module outlives it.
+// no thread can end. Start returns once the thread runs, so Stop never
+// waits for a thread that still needs the loader lock to begin. The thread
+// holds a reference to this module and drops it as it exits, so the module
+// outlives it.
 class VJoyNotifier {
 public:
     VJoyNotifier();
