@@ -4,7 +4,6 @@
 #define DIRECTINPUT_VERSION 0x0800
 #include <windows.h>
 #include <dinput.h>
-#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +12,7 @@
 
 #include "VJoyDriver.h"
 #include "support/ChildProcess.h"
+#include "support/ProcessCounts.h"
 
 namespace {
 using CreateFn = HRESULT(WINAPI*)(HINSTANCE, DWORD, REFIID, LPVOID*, LPUNKNOWN);
@@ -312,19 +312,6 @@ TEST_F(VJoyDll, AControllerThatDropsOutComesBackUnacquiredWhileTheOthersRead) {
 }
 
 namespace {
-// Threads of this process now.
-int ThreadCount() {
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return -1;
-    THREADENTRY32 entry{};
-    entry.dwSize = sizeof entry;
-    int n = 0;
-    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
-        if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++n;
-    CloseHandle(snapshot);
-    return n;
-}
-
 // Waits up to five seconds for the thread count to become `want`.
 bool ThreadCountBecomes(int want) {
     for (int i = 0; i < 5000; ++i) {

@@ -8,6 +8,7 @@
 
 #include "FakeInput.h"
 #include "RecordingInput.h"
+#include "support/ProcessCounts.h"
 
 namespace {
 
@@ -199,8 +200,7 @@ TEST_F(ChangeNotification, RestartsLeaveNoEventBehind) {
     // One start first, so whatever a start opens once for good is counted.
     ASSERT_TRUE(input->Start());
     input->Stop();
-    DWORD before = 0;
-    ASSERT_TRUE(GetProcessHandleCount(GetCurrentProcess(), &before));
+    const DWORD before = OpenHandleCount();
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
         ASSERT_TRUE(input->Start());
@@ -214,9 +214,7 @@ TEST_F(ChangeNotification, RestartsLeaveNoEventBehind) {
         EXPECT_FALSE(Script(1).notifyEvent);
         EXPECT_FALSE(GetHandleInformation(held, &flags));  // closed
     }
-    DWORD after = 0;
-    ASSERT_TRUE(GetProcessHandleCount(GetCurrentProcess(), &after));
-    EXPECT_EQ(after, before);
+    EXPECT_EQ(OpenHandleCount(), before);
 }
 
 // On the pump thread with the real wait and a clock that stands still (so
