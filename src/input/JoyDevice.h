@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "frame/UniqueHandle.h"
 #include "input/ComRef.h"
 #include "input/EventValues.h"
 #include "input/SlotLayout.h"
@@ -35,6 +36,10 @@ struct JoyDeviceInfo {
 
 // Per-joystick state of one opened controller, kept from poll to poll.
 struct JoyDevice {
+    // Auto-reset event the DirectInput device sets when its state changes;
+    // null when it is read through XInput or refused notification. Declared
+    // before `device`, so a record destroyed whole releases the device first.
+    UniqueHandle changed;
     ComRef<IDirectInputDevice8W> device;
     int32_t joyId = -1;
     int32_t xIndex = -1;  // XInput user index 0..3; -1: read through DirectInput

@@ -11,6 +11,7 @@ JoySystem JoySystem::Default() {
     system.loadXInput = &LoadNewestXInput;
     system.isXInputDevice = &IsXInputDevice;
     system.clock = &timeGetTime;
+    system.waitForChange = &MsgWaitForMultipleObjects;
     system.settingsPath = &GetSettingsPath;
     return system;
 }

@@ -21,10 +21,10 @@ orvane_e2e_test(test_vjoy_dll
   SOURCES e2e/VJoyDllTest.cpp
   LIBS vjoy_driver dinput8 dxguid)
 orvane_e2e_test(test_e2e_input
-  SOURCES e2e/HostInputTest.cpp e2e/HostLifetimeTest.cpp e2e/HostEvents.cpp
+  SOURCES e2e/HostInputTest.cpp e2e/HostLifetimeTest.cpp e2e/HostNotifyTest.cpp e2e/HostEvents.cpp
   LIBS vjoy_driver
   LABELS xvfb)
-target_include_directories(test_e2e_input PRIVATE ${PROJECT_SOURCE_DIR}/include)
+target_include_directories(test_e2e_input PRIVATE ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR}/src)
 orvane_e2e_test(test_e2e_log
   SOURCES e2e/HostLogTest.cpp
   LIBS vjoy_driver user32
