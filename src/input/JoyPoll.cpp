@@ -56,47 +56,39 @@ struct PendingEvents {
 }  // namespace
 
 void BaseJoyInput::Tick() {
-    // Between polls the idle call waits to the next deadline and polls
-    // there, instead of a millisecond at a time: each pass of the pump costs
-    // tens of microseconds of system calls, which at a pass per millisecond
-    // made an idle engine cost several percent of a core. The wait also ends
-    // when a device's change event fires (a poll at once, off the grid) or a
-    // message arrives for the pump (returning, so it is dispatched).
-    bool waited = false;
-    bool changed = false;
-    for (;;) {
-        HANDLE events[kMaxChangeEvents];
-        DWORD count;
-        uint32_t wait;
-        {
-            LockGuard guard(lock);
-            uint32_t now = system_.clock();
-            uint32_t el = ElapsedMs(now, pollDeadline);
-            // Devices that announce their changes need the host's finer grid
-            // for nothing; the 15 ms one keeps the repeats and the averages.
-            const uint32_t step = allNotify ? kPollPeriodMs : pollPeriodMs;
-            if (el >= step) {
-                // The previous deadline plus one step: a fixed grid that catches
-                // up after a stall with polls on consecutive idle calls.
-                pollDeadline = now - el + step;
-                if (running) PollDevices();
-                return;
-            }
-            if (changed) {
-                // Off the grid: the deadline stays.
-                if (running) PollDevices();
-                return;
-            }
-            count = changeEventCount;
-            std::copy(changeEvents, changeEvents + count, events);
-            wait = step - el;
+    // One call polls when the grid is due and then waits, once, for what
+    // comes first: the next deadline or a device's change event (a poll at
+    // once, off the grid); the pump dispatches its messages between calls.
+    // Waiting to the deadline instead of a millisecond at a time, and in the
+    // same call as the poll, keeps an idle poll to one wait and one message
+    // check: under Wine each is a round trip to its server.
+    HANDLE events[kMaxChangeEvents];
+    DWORD count;
+    uint32_t wait;
+    {
+        LockGuard guard(lock);
+        const uint32_t now = system_.clock();
+        uint32_t el = ElapsedMs(now, pollDeadline);
+        // Devices that announce their changes need the host's finer grid
+        // for nothing; the 15 ms one keeps the repeats and the averages.
+        const uint32_t step = allNotify ? kPollPeriodMs : pollPeriodMs;
+        if (el >= step) {
+            // The previous deadline plus one step: a fixed grid that catches
+            // up after a stall with polls on consecutive idle calls.
+            pollDeadline = now - el + step;
+            if (running) PollDevices();
+            el -= step;
+            if (el >= step) return;  // behind the grid: the next call polls again
         }
-        // One wait per call, however the clock moved meanwhile; a clock that
-        // stands still (or a short wait) leaves the poll to a later pass.
-        if (waited) return;
-        const DWORD r = system_.waitForChange(count, events, FALSE, wait, QS_ALLINPUT);
-        waited = true;
-        changed = r >= WAIT_OBJECT_0 && r < WAIT_OBJECT_0 + count;
+        count = changeEventCount;
+        std::copy(changeEvents, changeEvents + count, events);
+        wait = step - el;
+    }
+    const DWORD r = system_.waitForChange(count, events, FALSE, wait, 0);
+    if (r >= WAIT_OBJECT_0 && r < WAIT_OBJECT_0 + count) {
+        // Off the grid: the deadline stays.
+        LockGuard guard(lock);
+        if (running) PollDevices();
     }
 }
 

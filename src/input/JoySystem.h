@@ -13,7 +13,7 @@
 // settings file's path. The defaults are the real calls.
 struct JoySystem {
     using DirectInputCreateFn = HRESULT(WINAPI*)(HINSTANCE, DWORD, REFIID, LPVOID*, LPUNKNOWN);
-    // MsgWaitForMultipleObjects' shape.
+    // MsgWaitForMultipleObjects' shape; a wake mask of 0 watches no messages.
     using WaitFn = DWORD(WINAPI*)(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD ms, DWORD wakeMask);
 
     DirectInputCreateFn directInput8Create;

@@ -71,14 +71,15 @@ TEST_F(ChangeNotification, AnEventPollsAtOnceAndTheGridKeepsItsDeadline) {
         Start(period);
         ASSERT_TRUE(Script().notifyEvent);
         // On to a grid poll, then 5 ms into the next step: no poll, and the
-        // wait was for the 10 ms left, on the device's event and the messages.
+        // wait was for the 10 ms left, on the device's event alone (the pump
+        // looks at its messages between waits).
         ASSERT_GT(MsToNextPoll(), 0);
         const int afterGrid = Reads();
         input->Step(5);
         EXPECT_EQ(Reads(), afterGrid);
         EXPECT_EQ(world.lastWaitMs.load(), 10u);
         EXPECT_EQ(world.lastWaitCount.load(), 1u);
-        EXPECT_EQ(world.lastWakeMask.load(), DWORD(QS_ALLINPUT));
+        EXPECT_EQ(world.lastWakeMask.load(), 0u);
         input->Take();
         // A press signalled 6 ms after the grid poll is read by this pass.
         Script().state.rgbButtons[kButton1] = 0x80;
