@@ -57,24 +57,14 @@ bool Run(VJoyDriver& driver, int periodMs, int run, LatencyRun& out) {
 }
 
 void PrintFigures(int periodMs, const LatencySummary& m) {
-    const bool whole = m.lost == 0;
-    const std::string p50 = AtPeriod("key latency p50", periodMs), p99 = AtPeriod("key latency p99", periodMs),
-                      max = AtPeriod("key latency max", periodMs);
+    LatencyGoals goals;
     if (periodMs == kDefaultPeriodMs) {
         printf("design at 15 ms: mean ~10 ms, worst ~20 ms\n");
-        Figure(p50, Ms(m.p50), "10 +- 2 ms", m.p50 >= 8.0 && m.p50 <= 12.0 && whole);
-        Figure(p99, Ms(m.p99), "< 22 ms", m.p99 < 22.0 && whole);
-        Figure(max, Ms(m.max), "<= 20 ms (design worst)", m.max <= 20.0 && whole);
+        goals = {{"10 +- 2 ms", 8.0, 12.0}, {"< 22 ms", 0, 22.0, true}, {"<= 20 ms (design worst)", 0, 20.0}};
     } else if (periodMs == 1) {
-        Figure(p50, Ms(m.p50), "<= 2 ms", m.p50 <= 2.0 && whole);
-        Figure(p99, Ms(m.p99), "<= 5 ms", m.p99 <= 5.0 && whole);
-        Figure(max, Ms(m.max));
-    } else {
-        Figure(p50, Ms(m.p50));
-        Figure(p99, Ms(m.p99));
-        Figure(max, Ms(m.max));
+        goals = {{"<= 2 ms", 0, 2.0}, {"<= 5 ms", 0, 5.0}, {}};
     }
-    if (!whole) printf("poll %d ms: %d changes never arrived\n", periodMs, m.lost);
+    PrintLatency("key latency", periodMs, m, goals);
 }
 }  // namespace
 

@@ -51,24 +51,14 @@ bool Run(VJoyDriver& driver, int periodMs, int run, LatencyRun& out) {
 }
 
 void PrintFigures(int periodMs, const LatencySummary& m) {
-    const bool whole = m.lost == 0;
-    const std::string p50 = AtPeriod("pad latency p50", periodMs), p99 = AtPeriod("pad latency p99", periodMs),
-                      max = AtPeriod("pad latency max", periodMs);
+    LatencyGoals goals;
     if (periodMs == kDefaultPeriodMs) {
         printf("design at 15 ms: mean ~7.5 ms, worst ~15 ms\n");
-        Figure(p50, Ms(m.p50), "7.5 +- 2 ms (design mean)", m.p50 >= 5.5 && m.p50 <= 9.5 && whole);
-        Figure(p99, Ms(m.p99), "< 17 ms", m.p99 < 17.0 && whole);
-        Figure(max, Ms(m.max), "<= 15 ms (design worst)", m.max <= 15.0 && whole);
+        goals = {{"7.5 +- 2 ms (design mean)", 5.5, 9.5}, {"< 17 ms", 0, 17.0, true}, {"<= 15 ms (design worst)", 0, 15.0}};
     } else if (periodMs == 1) {
-        Figure(p50, Ms(m.p50));
-        Figure(p99, Ms(m.p99), "<= 3 ms", m.p99 <= 3.0 && whole);
-        Figure(max, Ms(m.max));
-    } else {
-        Figure(p50, Ms(m.p50));
-        Figure(p99, Ms(m.p99));
-        Figure(max, Ms(m.max));
+        goals = {{}, {"<= 3 ms", 0, 3.0}, {}};
     }
-    if (!whole) printf("poll %d ms: %d changes never arrived\n", periodMs, m.lost);
+    PrintLatency("pad latency", periodMs, m, goals);
 }
 }  // namespace
 
