@@ -275,14 +275,20 @@ int wmain(int argc, wchar_t** argv) {
     auto collect = [&] {
         std::vector<InputMessage> input;
         for (const RecordLine& l : ReadRecord(helpers.targetRecord)) {
+            // Ordered by when each input was sent, as the host window's are:
+            // a target that falls behind stamps its lines late, and a key-up
+            // that went to the host's window after a front change would
+            // otherwise seem to come before the target's key-down.
+            const long sent = l.Number("sent", 10, -1);
+            const unsigned long ms = sent >= 0 ? static_cast<unsigned long>(sent) : l.ms;
             bool key = l.word == "keydown" || l.word == "keyup";
             bool button = l.word == "buttondown" || l.word == "buttonup";
             if (key) {
                 char what[16];
                 snprintf(what, sizeof what, "key %02lX", l.Number("vk", 16));
-                input.push_back({l.ms, what, l.word == "keydown", true});
+                input.push_back({ms, what, l.word == "keydown", true});
             } else if (button) {
-                input.push_back({l.ms,
+                input.push_back({ms,
                                  "button " + l.text.substr(l.text.find(' ') + 1,
                                                            l.text.find(" x=") - l.text.find(' ') - 1),
                                  l.word == "buttondown", true});
