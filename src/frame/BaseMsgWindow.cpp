@@ -1,7 +1,5 @@
 #include "frame/BaseMsgWindow.h"
 
-#include <mmsystem.h>
-
 namespace {
 constexpr size_t kClassNameChars = 512;
 }
@@ -131,23 +129,18 @@ LRESULT BaseMsgWindow::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
 }
 
 void BaseMsgWindow::PumpStep() {
-    // One wake runs the passes until pumping ends or the pump is stopped:
-    // waking the pump for every pass cost two more system calls per poll.
-    for (;;) {
-        {
-            LockGuard guard(pump_.StateLock());
-            if (!pumping_ || !pump_.IsRunning()) return;
-        }
+    LockGuard guard(pump_.StateLock());
+    if (!pumping_) return;
+    {
+        UnlockGuard unlocked(pump_.StateLock());
         MSG msg;
         if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
-            continue;
+        } else {
+            OnIdle();
+            Sleep(1);
         }
-        // An idle routine that waited for its own deadline needs no further
-        // pause; one that returned at once gets the millisecond.
-        const DWORD before = timeGetTime();
-        OnIdle();
-        if (timeGetTime() == before) Sleep(1);
     }
+    pump_.Wake();  // the next pass follows at once
 }
