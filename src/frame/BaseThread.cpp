@@ -151,9 +151,9 @@ void BaseThread::ParkForLoader(uint32_t timeoutMs) {
         parked = WaitForSingleObject(parkedEvent_.Get(), limit) == WAIT_OBJECT_0;
     }
     if (parked) {
-        // ExitThread resolved in the system module, not through our import thunk.
-        auto exitThread = reinterpret_cast<PAPCFUNC>(reinterpret_cast<void*>(
-            GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "ExitThread")));
+        // ExitThread resolved in the system module, not through our import
+        // thunk: the lookup every worker made as it started.
+        auto exitThread = reinterpret_cast<PAPCFUNC>(Park().exitThread);
         if (exitThread && QueueUserAPC(exitThread, threadHandle_.Get(), 0)) return;
     }
     // Termination can complete after the call returns (it does under Wine),
