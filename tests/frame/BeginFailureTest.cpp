@@ -78,8 +78,20 @@ protected:
         // The test framework's first trace on this thread starts a thread of
         // its own that lives on: started before the count.
         { SCOPED_TRACE("baseline"); }
+        // A thread's first wait for messages gives it a message-queue handle
+        // that stays until the thread ends; the test's own threads have
+        // theirs before the count, whatever the engine makes them wait on.
+        GiveQueueHandle();
+        PrimeTestThreads();
         threads = ThreadCount();
         handles = OpenHandleCount();
+        handleValues = OpenHandleValues();
+    }
+    virtual void PrimeTestThreads() {}
+    static void GiveQueueHandle() {
+        MSG msg;
+        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT);
     }
     void TearDown() override {
         engine.reset();
@@ -90,7 +102,7 @@ protected:
         EXPECT_TRUE(WaitFor([&] { return ThreadCount() <= threads; }))
             << ThreadCount() << " threads, " << threads << " before";
         EXPECT_TRUE(WaitFor([&] { return OpenHandleCount() <= handles; }))
-            << OpenHandleCount() << " handles, " << handles << " before";
+            << OpenHandleCount() << " handles, " << handles << " before; new:" << HandlesNotIn(handleValues);
         EXPECT_EQ(world.directInputRefs, 0);
         EXPECT_EQ(stick->script.refs, 0);
     }
@@ -116,6 +128,7 @@ protected:
     ZeroFilledPtr<OrvMain> engine;
     int threads = 0;
     DWORD handles = 0;
+    std::vector<ULONG_PTR> handleValues;
 };
 }  // namespace
 
@@ -175,6 +188,7 @@ namespace {
 // The host's second thread exists before anything is counted.
 class BeginFailureTwoThreads : public BeginFailure {
 protected:
+    void PrimeTestThreads() override { host.Run(&GiveQueueHandle); }
     HelperThread host;
 };
 }  // namespace

@@ -9,6 +9,10 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 inline DWORD OpenHandleCount() {
     DWORD count = 0;
     if (GetProcessHandleCount(GetCurrentProcess(), &count) && count != 0) return count;
@@ -17,6 +21,47 @@ inline DWORD OpenHandleCount() {
         if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) ++count;
     }
     return count;
+}
+
+// The values of the open handles, probed as OpenHandleCount does.
+inline std::vector<ULONG_PTR> OpenHandleValues() {
+    std::vector<ULONG_PTR> values;
+    for (ULONG_PTR value = 4; value < 0x20000; value += 4) {
+        DWORD flags = 0;
+        if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) values.push_back(value);
+    }
+    return values;
+}
+
+// The open handles that are not in `before`, each with its object type, for
+// a leak check's failure message.
+inline std::string HandlesNotIn(const std::vector<ULONG_PTR>& before) {
+    using QueryObject = LONG(WINAPI*)(HANDLE, int, PVOID, ULONG, PULONG);
+    const auto query = reinterpret_cast<QueryObject>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryObject")));
+    std::string out;
+    for (ULONG_PTR value : OpenHandleValues()) {
+        bool old = false;
+        for (ULONG_PTR b : before) old = old || b == value;
+        if (old) continue;
+        // The type's name, a counted string at the head of the answer.
+        alignas(8) unsigned char info[512] = {};
+        ULONG length = 0;
+        std::string type = "?";
+        const int kObjectTypeInformation = 2;
+        if (query && query(reinterpret_cast<HANDLE>(value), kObjectTypeInformation, info, sizeof info, &length) >= 0) {
+            struct Counted { USHORT bytes, max; PWSTR text; };
+            const auto* name = reinterpret_cast<const Counted*>(info);
+            if (name->text) {
+                type.clear();
+                for (USHORT i = 0; i < name->bytes / 2; ++i) type += static_cast<char>(name->text[i]);
+            }
+        }
+        char line[64];
+        snprintf(line, sizeof line, " %lx (%s)", static_cast<unsigned long>(value), type.c_str());
+        out += line;
+    }
+    return out;
 }
 
 // The threads of this process, from a system snapshot.
