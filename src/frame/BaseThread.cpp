@@ -103,6 +103,7 @@ void BaseThread::Wake() {
 }
 
 bool BaseThread::Stop(uint32_t timeoutMs) {
+    bool ended = true;
     if (running_) {
         if (loaderDetach_) {
             ParkForLoader(timeoutMs);
@@ -111,22 +112,22 @@ bool BaseThread::Stop(uint32_t timeoutMs) {
             running_ = false;
             SetEvent(wakeEvent_.Get());
             lock_.Unlock();
-            WaitForEnd(timeoutMs);
+            ended = WaitForEnd(timeoutMs);
         }
     }
     Clear();
-    return true;
+    return ended;
 }
 
-void BaseThread::WaitForEnd(uint32_t timeoutMs) {
-    if (!threadHandle_) return;
+bool BaseThread::WaitForEnd(uint32_t timeoutMs) {
+    if (!threadHandle_) return true;
     DWORD start = timeGetTime();
     for (;;) {
         if (timeoutMs != kNoTimeout && ElapsedMs(timeGetTime(), start) > timeoutMs) {
             TerminateThread(threadHandle_.Get(), 1);
-            break;
+            return false;
         }
-        if (WaitForSingleObject(threadHandle_.Get(), 1000) == WAIT_OBJECT_0) break;
+        if (WaitForSingleObject(threadHandle_.Get(), 1000) == WAIT_OBJECT_0) return true;
     }
 }
 

@@ -23,7 +23,7 @@ public:
     // Several wake-ups before the worker waits again count as one.
     void Wake();
     // Waits up to timeoutMs (kNoTimeout: no limit) for the worker to end,
-    // then terminates it with exit code 1. Always true.
+    // then terminates it with exit code 1. False when it had to terminate.
     bool Stop(uint32_t timeoutMs);
 
     bool IsRunning() const { return running_; }
@@ -54,7 +54,7 @@ protected:
 
 private:
     static unsigned __stdcall ThreadMain(void* arg);
-    void WaitForEnd(uint32_t timeoutMs);
+    bool WaitForEnd(uint32_t timeoutMs);
     void ParkForLoader(uint32_t timeoutMs);
     void Clear();
 

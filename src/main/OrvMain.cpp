@@ -114,9 +114,10 @@ bool OrvMain::End() {
         LockGuard wakeGuard(pumpWakeLock);
         pumpMayWake = false;
     }
-    // A watcher blocked on `lock` in a profile switch is ended after 1 s.
-    if (watch.IsRunning()) watch.Stop(1000);
-    line.Step(L"watcher", true);
+    // A watcher that does not end within 1 s is terminated, which the step
+    // tells: what its thread held (under Wine its message queue's handle)
+    // stays behind.
+    line.Step(L"watcher", !watch.IsRunning() || watch.Stop(1000));
     // The shared section is closed first, then the engine thread stopped.
     if (runtime.IsRunning()) runtime.Stop();
     line.Step(L"runtime", true);

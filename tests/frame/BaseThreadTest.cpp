@@ -136,7 +136,7 @@ TEST(BaseThread, StopWithTimeoutTerminatesAStuckWorker) {
     t.Wake();
     ASSERT_TRUE(WaitFor([&] { return s.entered.load(); }));
     DWORD start = GetTickCount();
-    t.Stop(1000);
+    EXPECT_FALSE(t.Stop(1000));  // told: it had to terminate
     DWORD took = GetTickCount() - start;
     // Checked between one-second waits: terminated after one to two seconds.
     EXPECT_GE(took, 1000u);
