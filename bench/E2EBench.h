@@ -113,6 +113,15 @@ inline void Figure(const char* name, const char* value, const char* goal, bool m
     printf("@@ %s | %s | %s | %s\n", name, value, goal, met ? "yes" : "no");
 }
 
+// A figure published without a goal.
+inline void Figure(const std::string& name, const std::string& value) {
+    printf("@@ %s | %s | - | -\n", name.c_str(), value.c_str());
+}
+
+inline void Figure(const std::string& name, const std::string& value, const char* goal, bool met) {
+    Figure(name.c_str(), value.c_str(), goal, met);
+}
+
 inline std::string Ms(double ms) {
     char text[32];
     snprintf(text, sizeof text, "%.1f ms", ms);

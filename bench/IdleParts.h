@@ -6,6 +6,7 @@
 #include <mmsystem.h>
 #include <psapi.h>
 #include <tlhelp32.h>
+#include <xinput.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -99,6 +100,29 @@ inline double ThreadWorkingSetMiB() {
     return (after - before) / kThreads;
 }
 
+// What the engine's read of an XInput slot costs here: the system's newest
+// XInput, as the engine loads it, asked for user 0. Many calls: the process
+// CPU time moves in steps of milliseconds.
+inline void PrintXInputCost() {
+    wchar_t path[MAX_PATH] = {};
+    const UINT length = GetSystemDirectoryW(path, MAX_PATH);
+    HMODULE xinput = length && length < MAX_PATH - 20 ? LoadLibraryW((std::wstring(path) + L"\\XInput1_4.dll").c_str())
+                                                       : nullptr;
+    using GetState = DWORD(WINAPI*)(DWORD, XINPUT_STATE*);
+    auto getState =
+        xinput ? reinterpret_cast<GetState>(reinterpret_cast<void*>(GetProcAddress(xinput, "XInputGetState"))) : nullptr;
+    if (!getState) {
+        printf("  XInputGetState                    not found\n");
+    } else {
+        XINPUT_STATE state;
+        const DWORD rc = getState(0, &state);
+        printf("  XInputGetState, user 0            %6.2f us (answers %lu%s)\n",
+               CallCostUs(2000000, [&] { getState(0, &state); }), static_cast<unsigned long>(rc),
+               rc == ERROR_DEVICE_NOT_CONNECTED ? ": no pad connected" : "");
+    }
+    if (xinput) FreeLibrary(xinput);
+}
+
 // The costs an idle pass of the joystick pump and an output tick are made of.
 inline void PrintIdleParts() {
     HANDLE semaphore = CreateSemaphoreW(nullptr, 1, 1, nullptr);
@@ -118,6 +142,7 @@ inline void PrintIdleParts() {
                WaitForSingleObject(event, 100);
            }));
     printf("  timeGetTime                       %6.2f us\n", CallCostUs(200000, [] { timeGetTime(); }));
+    PrintXInputCost();
     printf("  one more idle thread              %6.2f MiB of working set\n", ThreadWorkingSetMiB());
     CloseHandle(semaphore);
     CloseHandle(event);

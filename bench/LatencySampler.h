@@ -12,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "BenchPeriods.h"
 #include "E2EBench.h"
 #include "VJoyDriver.h"
 #include "support/OrvaneHost.h"
@@ -79,6 +80,33 @@ struct LatencySummary {
     int lost = 0;
 };
 
+// A latency figure's goal: its text and the range that meets it (the upper
+// bound included unless `below`); no text, no goal.
+struct LatencyGoal {
+    const char* text = nullptr;
+    double low = 0, high = 0;
+    bool below = false;
+};
+struct LatencyGoals {
+    LatencyGoal p50, p99, max;
+};
+
+// The p50, p99 and maximum of one period as table lines, with the goals
+// given for that period; a goal is met only if no change was lost.
+inline void PrintLatency(const char* what, int periodMs, const LatencySummary& m, const LatencyGoals& goals) {
+    const bool whole = m.lost == 0;
+    auto one = [&](const char* figure, double value, const LatencyGoal& g) {
+        const std::string name = AtPeriod((std::string(what) + " " + figure).c_str(), periodMs);
+        if (!g.text) return Figure(name, Ms(value));
+        const bool inRange = value >= g.low && (g.below ? value < g.high : value <= g.high);
+        Figure(name, Ms(value), g.text, inRange && whole);
+    };
+    one("p50", m.p50, goals.p50);
+    one("p99", m.p99, goals.p99);
+    one("max", m.max, goals.max);
+    if (!whole) printf("poll %d ms: %d changes never arrived\n", periodMs, m.lost);
+}
+
 template <class Run>
 bool RunLatency(int runs, Run run, LatencySummary& summary) {
     std::vector<double> p50s, p99s, maxes;
@@ -105,13 +133,15 @@ bool RunLatency(int runs, Run run, LatencySummary& summary) {
     return true;
 }
 
-// One run through a freshly started engine with the profile `build` makes,
-// sampled from the record at `record`; false when the path could not be set up.
+// One run through a freshly started engine polling every `periodMs`, with the
+// profile `build` makes, sampled from the record at `record`; false when the
+// path could not be set up.
 template <class Arrived>
-bool SampleThroughEngine(VJoyDriver& driver, int run, const std::wstring& record, bool (*build)(OrvaneHost&),
-                         int button, int samples, unsigned seed, Arrived arrived, LatencyRun& out) {
+bool SampleThroughEngine(VJoyDriver& driver, int run, int periodMs, const std::wstring& record,
+                         bool (*build)(OrvaneHost&), int button, int samples, unsigned seed, Arrived arrived,
+                         LatencyRun& out) {
     auto host = std::make_unique<OrvaneHost>();
-    if (!host->Complete() || !host->API_BeginOrv()) {
+    if (!host->Complete() || !host->API_SetPollPeriod(periodMs) || !host->API_BeginOrv()) {
         printf("run %d: the engine did not start\n", run);
         return false;
     }

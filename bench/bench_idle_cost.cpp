@@ -1,141 +1,178 @@
-// Idle cost of the engine in its host: a host process that loads the
-// shipped OrvaneRun.dll, starts it with one virtual controller attached and
-// a profile on, and then leaves the controller alone. Measured: the CPU time
-// the process spends (GetProcessTimes, every thread) over 30 seconds, as a
-// share of one core, and its working set after Begin minus its own before
-// loading the library. A host is a program with a user interface: its own
-// working set is taken once it shows a window (the window system's
-// libraries are then the host's, not the engine's); the figure over the bare
-// console process is printed beside it.
+// Idle cost of the engine in its host, at each poll period (15, 4 and 1 ms,
+// or the one --poll MS names): the CPU time the host process spends
+// (GetProcessTimes, every thread) over 10 seconds with one virtual
+// controller at rest, as a share of one core, the wakeups per second of its
+// threads, and its working set after Begin (IdleHost.h measures).
 //
-// Every run is a fresh host process (this program started again with
-// --run), so each working set starts from nothing loaded; the figures are
-// the medians over the runs.
+// Two cases at each period. The virtual controller as it comes: a
+// DirectInput device that signals its changes where the double supports it,
+// so at rest it costs no poll between the engine's own grid passes. And the
+// same controller with its notification switched off (ORVANE_VJOY_NO_NOTIFY
+// in the host's environment), which the engine can only poll on the grid:
+// what an XInput pad costs, since XInput has no change notification. Wine
+// offers no connected XInput pad to the engine here (its XInput finds no
+// controller), so an XInput slot itself cannot be opened; the grid-polled
+// DirectInput pad stands in for it, less the cost of the XInputGetState call,
+// which is printed among the idle parts.
+//
+// Every measurement is a fresh host process (this program started again
+// with --run), so each working set starts from nothing loaded.
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cwchar>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "BenchPeriods.h"
 #include "E2EBench.h"
+#include "IdleHost.h"
 #include "IdleParts.h"
-#include "VJoyDriver.h"
 #include "support/ChildProcess.h"
-#include "support/HostWindow.h"
-#include "support/OrvaneHost.h"
-#include "support/WaitFor.h"
 
 namespace {
-constexpr int kRuns = 3;
-constexpr DWORD kSettleMs = 2000;  // start-up work (discovery, first foreground look) is not idle
-constexpr DWORD kIdleMs = 30000;
 constexpr double kCpuGoalPercent = 1.0;
 constexpr double kMemoryGoalMiB = 8.0;
+constexpr double kWakeupGoal = 100.0;
+// Wakeup counts of two 10 s runs differ by a few per cent with nothing changed.
+constexpr double kWakeupNoise = 1.1;
 
-bool BuildProfile(OrvaneHost& host) {
-    const int32_t keys = static_cast<int32_t>(ORV_ACTION_KIND(ORV_KIND_KEYS) | ORV_ACTION_MODE(ORV_MODE_PLAIN));
-    return host.API_AddProfile(L"bench", L"main", 0, 0, 0, 100, 100, 0, 0, L"", L"", L"", L"") >= 0 &&
-           host.API_AddPage(L"bench", L"main", -1, 0, 0, 0, 0, 0, 0) >= 0 &&
-           host.API_AddFunction(L"bench", L"main", static_cast<int32_t>(ORV_BUTTON(2)), keys, 0,
-                                static_cast<int32_t>(ORV_KEYS('K', 0, 0, 0)), 0, 0, ORV_NO_POSITION, 0, 0) >= 0 &&
-           host.API_SetProfile(L"bench");
+const wchar_t kNoNotify[] = L"ORVANE_VJOY_NO_NOTIFY";
+
+// One measuring host at `periodMs`; `notify` false switches the virtual
+// controller's change notification off for it.
+bool MeasureInHost(int periodMs, bool notify, IdleResult& r) {
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    const std::wstring result = TempRecordPath(L"idle");
+    // The host inherits this environment.
+    SetEnvironmentVariableW(kNoNotify, notify ? nullptr : L"1");
+    ChildProcess child;
+    DWORD code = 1;
+    const bool started = child.Start(L"\"" + std::wstring(self) + L"\" --run \"" + result + L"\" " +
+                                     std::to_wstring(periodMs));
+    SetEnvironmentVariableW(kNoNotify, nullptr);
+    const bool ended = started && child.Wait(kHostAloneMs + kIdleSettleMs + kIdleMs + 60000, &code);
+    const bool read = ended && code == 0 && ReadIdleResult(result, r);
+    DeleteFileW(result.c_str());
+    if (!read) printf("the measuring host failed (exit %lu)\n", static_cast<unsigned long>(code));
+    return read;
 }
 
-// The measuring host: writes "<cpu percent> <MiB over the host with its
-// window> <MiB over the bare process> <host MiB> <MiB over the host after the
-// idle time>" to `resultPath`.
-int MeasureOnce(const wchar_t* resultPath) {
-    const double bare = WorkingSetMiB();
-    HostWindow window{{0, 0, 320, 240}};
-    if (!window.Window()) return 6;
-    // Shown and painted: whatever the window system loads for it is loaded.
-    PumpWaitFor([] { return false; }, 500);
-    const double before = WorkingSetMiB();
-    const int threadsBefore = ThreadCount();
-    VJoyDriver driver;
-    if (!driver.Open() || !driver.SetDeviceCount(1) || !driver.Centre(0)) return 2;
-    auto host = std::make_unique<OrvaneHost>();
-    const double afterLoad = WorkingSetMiB();
-    const int threadsLoaded = ThreadCount();
-    if (!host->Complete() || !host->API_BeginOrv()) return 3;
-    const double afterBegin = WorkingSetMiB();
-    const int threadsStarted = ThreadCount();
-    if (host->API_GetJoystickCount() != 1 || !BuildProfile(*host)) return 4;
-    Sleep(kSettleMs);
-    const double cpu0 = ProcessCpuMs();
-    const std::map<DWORD, double> threads0 = ThreadCpuMs();
-    const long long wall0 = Counter();
-    Sleep(kIdleMs);
-    const double cpu1 = ProcessCpuMs();
-    const std::map<DWORD, double> threads1 = ThreadCpuMs();
-    const long long wall1 = Counter();
-    const double afterIdle = WorkingSetMiB();
-    host->API_EndOrv();
-    const double percent = 100.0 * (cpu1 - cpu0) / CounterMs(wall1 - wall0);
-    FILE* f = _wfopen(resultPath, L"w");
-    if (!f) return 5;
-    fprintf(f, "%f %f %f %f %f %f %d %d %d\n", percent, afterBegin - before, afterBegin - bare, before,
-            afterIdle - before, afterLoad - before, threadsBefore, threadsLoaded, threadsStarted);
-    fprintf(f, "       per thread, %% of a core:");
-    for (double share : ThreadShares(threads0, threads1, CounterMs(wall1 - wall0))) fprintf(f, " %.2f", share);
-    fprintf(f, "\n");
-    fclose(f);
-    return 0;
+void PrintResult(const char* label, const IdleResult& r) {
+    printf("  %s: cpu %.2f %% of a core, wakeups %.1f per second (host alone %.1f)\n", label, r.cpuPercent,
+           r.wakeups, r.hostWakeups);
+    printf("       working set +%.2f MiB after Begin over the host with its window (%.2f MiB), +%.2f MiB after the "
+           "idle time, +%.2f MiB over the bare console process, +%.2f MiB once loaded\n",
+           r.memory, r.hostMemory, r.memoryIdle, r.memoryBare, r.memoryLoaded);
+    printf("       threads: %d in the host, %d once loaded, %d after Begin\n", r.threads[0], r.threads[1],
+           r.threads[2]);
+    printf("%s", r.perThread.c_str());
+}
+
+std::string Percent(double value) {
+    char text[32];
+    snprintf(text, sizeof text, "%.2f %%", value);
+    return text;
+}
+
+std::string PerSecond(double value) {
+    if (value < 0) return "not counted here";
+    char text[32];
+    snprintf(text, sizeof text, "%.0f per second", value);
+    return text;
+}
+
+std::string Mib(double value) {
+    char text[32];
+    snprintf(text, sizeof text, "%.2f MiB", value);
+    return text;
+}
+
+std::string Signed(double value, const char* unit) {
+    char text[48];
+    snprintf(text, sizeof text, "%+.2f %s", value, unit);
+    return text;
+}
+
+struct PeriodCost {
+    int periodMs;
+    IdleResult notifying, grid;
+};
+
+// The working set after Begin does not depend on the period: the median over
+// every host of the run, which keeps out a first host that also paid for the
+// one-time controller discovery.
+double MedianMemory(const std::vector<PeriodCost>& costs) {
+    std::vector<double> memories;
+    for (const PeriodCost& c : costs) {
+        memories.push_back(c.notifying.memory);
+        memories.push_back(c.grid.memory);
+    }
+    return MedianOf(memories);
+}
+
+void PrintFigures(const std::vector<PeriodCost>& costs) {
+    const PeriodCost* base = nullptr;
+    for (const PeriodCost& c : costs)
+        if (c.periodMs == kDefaultPeriodMs) base = &c;
+    const double memory = MedianMemory(costs);
+    Figure("idle working set", Mib(memory), "< 8 MiB", memory < kMemoryGoalMiB);
+    for (const PeriodCost& c : costs) {
+        const IdleResult& n = c.notifying;
+        const std::string cpu = AtPeriod("idle cpu", c.periodMs), wakeups = AtPeriod("idle wakeups", c.periodMs);
+        if (c.periodMs == kDefaultPeriodMs) {
+            Figure(cpu, Percent(n.cpuPercent), "< 1 % of a core", n.cpuPercent < kCpuGoalPercent);
+            Figure(wakeups, PerSecond(n.wakeups), "<= 100 per second", n.wakeups >= 0 && n.wakeups <= kWakeupGoal);
+        } else if (c.periodMs == 1 && base && base->notifying.wakeups >= 0) {
+            Figure(cpu, Percent(n.cpuPercent));
+            const double limit = base->notifying.wakeups * kWakeupNoise;
+            char goal[64];
+            snprintf(goal, sizeof goal, "<= 15 ms figure + 10 %% (%.0f)", limit);
+            Figure(wakeups, PerSecond(n.wakeups), goal, n.wakeups >= 0 && n.wakeups <= limit);
+        } else {
+            Figure(cpu, Percent(n.cpuPercent));
+            Figure(wakeups, PerSecond(n.wakeups));
+        }
+        const IdleResult& g = c.grid;
+        Figure(AtPeriod("idle cpu, pad polled on the grid", c.periodMs), Percent(g.cpuPercent));
+        Figure(AtPeriod("idle wakeups, pad polled on the grid", c.periodMs), PerSecond(g.wakeups));
+        if (!base || c.periodMs == kDefaultPeriodMs) continue;
+        // What a shorter period costs a pad without notification, as an XInput pad is.
+        Figure(AtPeriod("XInput idle extra cpu over 15 ms", c.periodMs),
+               Signed(g.cpuPercent - base->grid.cpuPercent, "% of a core"));
+        if (g.wakeups >= 0 && base->grid.wakeups >= 0)
+            Figure(AtPeriod("XInput idle extra wakeups over 15 ms", c.periodMs),
+                   Signed(g.wakeups - base->grid.wakeups, "per second"));
+    }
 }
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc == 3 && std::wstring(argv[1]) == L"--run") return MeasureOnce(argv[2]);
+    if (argc == 4 && std::wstring(argv[1]) == L"--run") return MeasureIdleOnce(argv[2], _wtoi(argv[3]));
 
-    printf("idle cost: engine started, one virtual controller at rest, %d runs of %lu s, each a new host process\n",
-           kRuns, static_cast<unsigned long>(kIdleMs / 1000));
-    wchar_t self[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::vector<double> cpus, memories, bareMemories;
-    for (int run = 0; run < kRuns; ++run) {
-        std::wstring result = TempRecordPath(L"idle");
-        ChildProcess child;
-        DWORD code = 1;
-        if (!child.Start(L"\"" + std::wstring(self) + L"\" --run \"" + result + L"\"") ||
-            !child.Wait(kIdleMs + 60000, &code) || code != 0) {
-            printf("run %d: the measuring host failed (exit %lu)\n", run, static_cast<unsigned long>(code));
-            return 1;
-        }
-        double percent = 0, memory = 0, memoryBare = 0, base = 0, memoryIdle = 0, memoryLoaded = 0;
-        int threads[3] = {};
-        FILE* f = _wfopen(result.c_str(), L"r");
-        bool read = f && fscanf(f, "%lf %lf %lf %lf %lf %lf %d %d %d", &percent, &memory, &memoryBare, &base,
-                                &memoryIdle, &memoryLoaded, &threads[0], &threads[1], &threads[2]) == 9;
-        char text[512];
-        std::string more;
-        if (read) fgets(text, sizeof text, f);  // the end of the numbers' line
-        while (read && fgets(text, sizeof text, f)) more += text;
-        if (f) fclose(f);
-        DeleteFileW(result.c_str());
-        if (!read) {
-            printf("run %d: no result\n", run);
-            return 1;
-        }
-        printf("run %d: cpu %.2f %% of a core, working set +%.2f MiB after Begin over the host with its window "
-               "(%.2f MiB), +%.2f MiB after the idle time, +%.2f MiB over the bare console process\n",
-               run, percent, memory, base, memoryIdle, memoryBare);
-        printf("       of which +%.2f MiB once loaded; threads: %d in the host, %d once loaded, %d after Begin\n",
-               memoryLoaded, threads[0], threads[1], threads[2]);
-        printf("%s", more.c_str());
-        cpus.push_back(percent);
-        memories.push_back(memory);
-        bareMemories.push_back(memoryBare);
+    std::vector<std::string> narrow;
+    for (int i = 0; i < argc; ++i) narrow.emplace_back(argv[i], argv[i] + wcslen(argv[i]));
+    std::vector<char*> args;
+    for (std::string& a : narrow) args.push_back(&a[0]);
+    const std::vector<int> periods = BenchPeriods(argc, args.data());
+    if (periods.empty()) return 2;
+
+    printf("idle cost: engine started, one virtual controller at rest, %lu s in a new host process for each poll "
+           "period, with the controller's notification and without\n",
+           static_cast<unsigned long>(kIdleMs / 1000));
+    std::vector<PeriodCost> costs;
+    for (int periodMs : periods) {
+        PeriodCost c{periodMs, {}, {}};
+        printf("poll %d ms:\n", periodMs);
+        if (!MeasureInHost(periodMs, true, c.notifying) || !MeasureInHost(periodMs, false, c.grid)) return 1;
+        PrintResult("as it comes", c.notifying);
+        PrintResult("polled on the grid (notification off)", c.grid);
+        costs.push_back(c);
     }
     PrintIdleParts();
-    const double cpu = MedianOf(cpus), memory = MedianOf(memories);
-    printf("median of %d runs: cpu %.2f %% of a core, working set +%.2f MiB (+%.2f MiB over the bare process)\n",
-           kRuns, cpu, memory, MedianOf(bareMemories));
-    char value[32];
-    snprintf(value, sizeof value, "%.2f %%", cpu);
-    Figure("idle cpu", value, "< 1 % of a core", cpu < kCpuGoalPercent);
-    snprintf(value, sizeof value, "%.2f MiB", memory);
-    Figure("idle working set", value, "< 8 MiB", memory < kMemoryGoalMiB);
+    PrintFigures(costs);
     return 0;
 }

@@ -1,12 +1,15 @@
 // End-to-end key latency: a virtual controller button bound to a key, from
 // the moment the controller changes to the WM_KEYDOWN (or WM_KEYUP) in the
 // target window in front, through the shipped OrvaneRun.dll loaded as a host
-// loads it. A press waits for the next 15 ms poll and then for the next 5 ms
-// output tick: about 10 ms on average, about 20 ms at worst. A release wakes
-// the output at once and waits for the poll only.
+// loads it. At the default 15 ms poll period a press waits for the next poll
+// and then for the next 5 ms output tick: about 10 ms on average, about 20 ms
+// at worst; a release wakes the output at once and waits for the poll only.
+// Below 15 ms a press wakes the output at once too, so both wait for the
+// poll alone.
 //
-// Several runs (engine started afresh, a new target window), each of
-// 1000 samples; the figures are the medians over the runs.
+// At each poll period (15, 4 and 1 ms, or the one --poll MS names) several
+// runs (engine started afresh, a new target window), each of 1000 samples;
+// the figures are the medians over the runs.
 #include <windows.h>
 
 #include <cstdio>
@@ -14,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchPeriods.h"
 #include "E2EBench.h"
 #include "LatencySampler.h"
 #include "VJoyDriver.h"
@@ -41,32 +45,43 @@ bool KeyArrived(bool down, const RecordLine& line) {
 }
 
 // One run; false when the path could not be set up.
-bool Run(VJoyDriver& driver, int run, LatencyRun& out) {
+bool Run(VJoyDriver& driver, int periodMs, int run, LatencyRun& out) {
     TargetSession target;
     if (!target.Start(600)) {
         printf("run %d: the target window did not come up in front\n", run);
         return false;
     }
-    return SampleThroughEngine(driver, run, target.RecordPath(), BuildProfile, kButton, kSamples,
-                               1000u + static_cast<unsigned>(run), KeyArrived, out);
+    return SampleThroughEngine(driver, run, periodMs, target.RecordPath(), BuildProfile, kButton, kSamples,
+                               1000u + 100u * static_cast<unsigned>(periodMs) + static_cast<unsigned>(run), KeyArrived,
+                               out);
+}
+
+void PrintFigures(int periodMs, const LatencySummary& m) {
+    LatencyGoals goals;
+    if (periodMs == kDefaultPeriodMs) {
+        printf("design at 15 ms: mean ~10 ms, worst ~20 ms\n");
+        goals = {{"10 +- 2 ms", 8.0, 12.0}, {"< 22 ms", 0, 22.0, true}, {"<= 20 ms (design worst)", 0, 20.0}};
+    } else if (periodMs == 1) {
+        goals = {{"<= 2 ms", 0, 2.0}, {"<= 5 ms", 0, 5.0}, {}};
+    }
+    PrintLatency("key latency", periodMs, m, goals);
 }
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const std::vector<int> periods = BenchPeriods(argc, argv);
+    if (periods.empty()) return 2;
     VJoyDriver driver;
     if (!driver.Open() || !driver.SetDeviceCount(1) || !driver.Centre(0)) {
         printf("the virtual controller did not open\n");
         return 1;
     }
-    printf("key latency: button %d -> key %c at the target window, %d runs of %d samples\n", kButton, kKey, kRuns,
-           kSamples);
-    LatencySummary m;
-    if (!RunLatency(kRuns, [&](int run, LatencyRun& r) { return Run(driver, run, r); }, m)) return 1;
-    printf("design: mean ~10 ms, worst ~20 ms\n");
-    const double p50 = m.p50, p99 = m.p99, max = m.max;
-    const int lost = m.lost;
-    Figure("key latency p50", Ms(p50).c_str(), "10 +- 2 ms", p50 >= 8.0 && p50 <= 12.0 && lost == 0);
-    Figure("key latency p99", Ms(p99).c_str(), "< 22 ms", p99 < 22.0 && lost == 0);
-    Figure("key latency max", Ms(max).c_str(), "<= 20 ms (design worst)", max <= 20.0 && lost == 0);
+    for (int periodMs : periods) {
+        printf("key latency, poll %d ms: button %d -> key %c at the target window, %d runs of %d samples\n",
+               periodMs, kButton, kKey, kRuns, kSamples);
+        LatencySummary m;
+        if (!RunLatency(kRuns, [&](int run, LatencyRun& r) { return Run(driver, periodMs, run, r); }, m)) return 1;
+        PrintFigures(periodMs, m);
+    }
     return 0;
 }

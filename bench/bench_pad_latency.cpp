@@ -3,11 +3,12 @@
 // of a game that shows it, through the shipped OrvaneRun.dll (the poll writes
 // the pad section) and OrvanePad.dll loaded by the game as xinput1_3.dll. The
 // game polls as fast as it can, so its own sampling adds next to nothing.
-// A change waits for the next 15 ms poll only: about 7.5 ms on average, about
-// 15 ms at worst.
+// A change waits for the next poll only: at the default 15 ms about 7.5 ms
+// on average, about 15 ms at worst.
 //
-// Several runs (engine and game started afresh), each of 1000 samples; the
-// figures are the medians over the runs.
+// At each poll period (15, 4 and 1 ms, or the one --poll MS names) several
+// runs (engine and game started afresh), each of 1000 samples; the figures
+// are the medians over the runs.
 #include <windows.h>
 
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchPeriods.h"
 #include "E2EBench.h"
 #include "LatencySampler.h"
 #include "VJoyDriver.h"
@@ -37,32 +39,43 @@ bool PadArrived(bool down, const RecordLine& line) {
     return line.Number("buttons", 16) == (down ? kButtonBit : 0);
 }
 
-bool Run(VJoyDriver& driver, int run, LatencyRun& out) {
+bool Run(VJoyDriver& driver, int periodMs, int run, LatencyRun& out) {
     GameSession game;
     if (!game.Start(600000, 0)) {
         printf("run %d: the game probe did not load the pad proxy\n", run);
         return false;
     }
-    return SampleThroughEngine(driver, run, game.RecordPath(), BuildProfile, kButton, kSamples,
-                               2000u + static_cast<unsigned>(run), PadArrived, out);
+    return SampleThroughEngine(driver, run, periodMs, game.RecordPath(), BuildProfile, kButton, kSamples,
+                               2000u + 100u * static_cast<unsigned>(periodMs) + static_cast<unsigned>(run), PadArrived,
+                               out);
+}
+
+void PrintFigures(int periodMs, const LatencySummary& m) {
+    LatencyGoals goals;
+    if (periodMs == kDefaultPeriodMs) {
+        printf("design at 15 ms: mean ~7.5 ms, worst ~15 ms\n");
+        goals = {{"7.5 +- 2 ms (design mean)", 5.5, 9.5}, {"< 17 ms", 0, 17.0, true}, {"<= 15 ms (design worst)", 0, 15.0}};
+    } else if (periodMs == 1) {
+        goals = {{}, {"<= 3 ms", 0, 3.0}, {}};
+    }
+    PrintLatency("pad latency", periodMs, m, goals);
 }
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const std::vector<int> periods = BenchPeriods(argc, argv);
+    if (periods.empty()) return 2;
     VJoyDriver driver;
     if (!driver.Open() || !driver.SetDeviceCount(1) || !driver.Centre(0)) {
         printf("the virtual controller did not open\n");
         return 1;
     }
-    printf("pad latency: button %d -> pad 0 A at the game's XInputGetState, %d runs of %d samples\n", kButton,
-           kRuns, kSamples);
-    LatencySummary m;
-    if (!RunLatency(kRuns, [&](int run, LatencyRun& r) { return Run(driver, run, r); }, m)) return 1;
-    printf("design: mean ~7.5 ms, worst ~15 ms\n");
-    const double p50 = m.p50, p99 = m.p99, max = m.max;
-    const int lost = m.lost;
-    Figure("pad latency p50", Ms(p50).c_str(), "7.5 +- 2 ms (design mean)", p50 >= 5.5 && p50 <= 9.5 && lost == 0);
-    Figure("pad latency p99", Ms(p99).c_str(), "< 17 ms", p99 < 17.0 && lost == 0);
-    Figure("pad latency max", Ms(max).c_str(), "<= 15 ms (design worst)", max <= 15.0 && lost == 0);
+    for (int periodMs : periods) {
+        printf("pad latency, poll %d ms: button %d -> pad 0 A at the game's XInputGetState, %d runs of %d samples\n",
+               periodMs, kButton, kRuns, kSamples);
+        LatencySummary m;
+        if (!RunLatency(kRuns, [&](int run, LatencyRun& r) { return Run(driver, periodMs, run, r); }, m)) return 1;
+        PrintFigures(periodMs, m);
+    }
     return 0;
 }

@@ -343,6 +343,21 @@ ORV_API ORV_BOOL ORV_CALL API_WatchProcess(int on);
  * the host's own program. Cleared by
  * API_EndOrv and API_UpdateOrv: set it again after them. */
 ORV_API void ORV_CALL API_SetMainHWND(ORV_HWND window);
+/* Gate engine: works before and after API_BeginOrv, and the value outlives
+ * API_EndOrv and API_UpdateOrv. The joystick poll period in milliseconds, 1
+ * to 15 (15 until set); a running joystick input polls on the new grid at
+ * once. Ramps, re-reports, averages and every other time in the engine stay
+ * in milliseconds, so results do not depend on the period. Below 15 the
+ * first press and the release of a key or mouse action go out at once
+ * instead of at the output's next tick. What the period trades: DirectInput
+ * controllers signal their changes, so their input arrives at once at any
+ * period and an idle one costs nothing extra; XInput pads have no such
+ * signal and are read on every poll, so for them the period is the latency
+ * (half of it on average) and a shorter one costs CPU time even at rest
+ * (measured under Wine: about 3.5 % of a core more at 1 ms than at 15 ms,
+ * 0.8 % at 4 ms). 0 for a period out of range
+ * (ORV_REASON_INDEX_OUT_OF_RANGE); nothing changes then. */
+ORV_API ORV_BOOL ORV_CALL API_SetPollPeriod(int32_t ms);
 
 /* ---- Joystick queries (gate started) ------------------------------------ */
 
@@ -696,7 +711,7 @@ ORV_API ORV_BOOL ORV_CALL API_RemoveProfile(const wchar_t* name);
  * (0 makes every stick and axis value 0); rampStart, the first value of a
  * button or hat press in percent of full (0: the smallest value, 1 of 1000;
  * 100 or more, or negative: full at once), and rampTime, milliseconds to
- * climb from there to full (0: full at the next 15 ms poll). Sound files ("" for none), read whole when the profile is
+ * climb from there to full (0: full at the next poll). Sound files ("" for none), read whole when the profile is
  * applied: the profile-switch sound (API_ControlProfileSound), the step and
  * cycle sounds (ORV_ACTION_STEP_SOUND) and the special sound
  * (ORV_ACTION_SPECIAL_SOUND). Result: the new profile's index; 0 when the

@@ -92,4 +92,15 @@ void API_SetMainHWND(ORV_HWND window) {
     if (OrvMain* engine = LocklessEngineGate()) engine->SetMainWindow(static_cast<HWND>(window));
 }
 
+ORV_BOOL API_SetPollPeriod(int32_t ms) {
+    const ExportCall call(__func__);
+    OrvMain* engine = EngineGate();
+    if (!engine) return 0;
+    if (!engine->SetPollPeriod(ms)) {
+        Refuse(ORV_REASON_INDEX_OUT_OF_RANGE);
+        return 0;
+    }
+    return 1;
+}
+
 }  // extern "C"

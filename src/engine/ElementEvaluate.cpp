@@ -181,6 +181,7 @@ inline bool ElementTrigger::PressEdge(const Pass& pass, Look& look, BoundFunctio
     }
     b.source = pass.joyId;
     b.active = 1;
+    engine->NoteActivated();
     b.started = 0;
     b.outputStep = -1;
     b.step = -1;

@@ -141,6 +141,17 @@ void ElementTrigger::Tick(uint32_t elapsed) {
     }
 }
 
+bool ElementTrigger::Ticking() const {
+    // The same groups and functions as Tick visits.
+    for (int i = 0; i < kGroups; ++i) {
+        const PadState& s = ownPadStates[i];
+        if (!Ready(s) || JoyOf(s) < -1) continue;
+        for (const auto& bp : ListOf(s))
+            if (bp->active) return true;
+    }
+    return false;
+}
+
 void ElementTrigger::ActivatePage(int32_t joyId, int32_t page) {
     Scope scope(*this);
     if (!scope || joyId < -1 || joyId > 3) return;

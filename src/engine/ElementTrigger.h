@@ -49,6 +49,9 @@ public:
 
     // Engine thread.
     void Tick(uint32_t elapsed);
+    // Whether Tick has anything to do: a function active in a group that
+    // ticks (with or without a running timer, as Tick evaluates every one).
+    bool Ticking() const;
     // Page changes.
     void ActivatePage(int32_t joyId, int32_t page);
 
@@ -129,6 +132,9 @@ private:
     PadState& StateOf(int32_t joyId) { return *padStates[joyId + 1]; }
     size_t OwnIndex(const PadState& s) const { return static_cast<size_t>(&s - ownPadStates); }
     FunctionList& ListOf(const PadState& s) { return bound[static_cast<size_t>(s.page)].groups[OwnIndex(s)]; }
+    const FunctionList& ListOf(const PadState& s) const {
+        return bound[static_cast<size_t>(s.page)].groups[OwnIndex(s)];
+    }
     // A joystick ID whose group is this pad state: its press's source when
     // that still selects it.
     int32_t JoyOf(const PadState& s) const;

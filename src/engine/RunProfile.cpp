@@ -44,6 +44,7 @@ ElementTrigger* RunProfile::Find(uint32_t code) const {
 bool RunProfile::Start() {
     EntryLock guard(*this);
     if (!padMap.OpenForWriting()) return false;
+    workerSleeps = workerResumed = activatedAsleep = false;
     if (!worker.Start(kEnginePeriodMs)) {
         padMap.CloseMap();
         return false;
@@ -90,6 +91,8 @@ bool RunProfile::Load(Profile* p) {
     armed = true;
     // The first tick counts from now, not from the counter's zero.
     lastTick = clock();
+    activatedAsleep = true;
+    WakeIfTicking();
     return true;
 }
 
@@ -109,6 +112,8 @@ void RunProfile::Rearm() {
     }
     armed = true;
     lastTick = clock();
+    activatedAsleep = true;
+    WakeIfTicking();
 }
 
 void RunProfile::ReleaseAll() {
@@ -242,6 +247,40 @@ void RunProfile::DeliverPending() {
 void RunProfile::OnTimer() {
     EntryLock guard(*this);
     if (Processing()) Tick();
+}
+
+uint32_t RunProfile::ThreadWaitMs() {
+    LockGuard guard(lock);
+    workerSleeps = running && !AnyTicking();
+    // From here on only a function made active can give the worker work.
+    activatedAsleep = false;
+    if (workerSleeps) return BaseThread::kNoTimeout;
+    if (!workerResumed) return kEnginePeriodMs;
+    workerResumed = false;
+    const uint32_t since = ElapsedMs(clock(), lastTick);
+    return since >= kEnginePeriodMs ? 0 : kEnginePeriodMs - since;
+}
+
+bool RunProfile::AnyTicking() const {
+    if (!Processing()) return false;
+    for (const auto& e : elements)
+        if (e->Ticking()) return true;
+    return false;
+}
+
+void RunProfile::WakeIfTicking() {
+    // Stop clears `running` under this lock before it stops the worker, so
+    // no wake reaches a worker whose handles are being closed.
+    // The walk over every element runs only after a function was made active
+    // since the worker fell asleep: an event that activates nothing (an axis
+    // bound to nothing jittering) costs a flag test.
+    if (!workerSleeps || !running || !activatedAsleep) return;
+    activatedAsleep = false;
+    if (!AnyTicking()) return;
+    workerSleeps = false;
+    workerResumed = true;
+    lastTick = clock();
+    worker.Wake();
 }
 
 void RunProfile::Tick() {

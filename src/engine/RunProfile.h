@@ -15,7 +15,9 @@
 
 // The mapping engine: the trigger table of input elements, the evaluation of
 // input events against the bound profile, profile and page activation and
-// the 100 ms engine thread that advances delay and hold timers.
+// the 100 ms engine thread that advances delay and hold timers. The thread
+// sleeps while no function is active; the event that makes one active wakes
+// it, and its first tick comes one period after that event.
 //
 // Lock discipline: the engine lock is held for every event entry, every
 // activation operation and the whole of each tick, element visits included.
@@ -49,6 +51,9 @@ public:
     void Stop();
     bool IsRunning() const { return running; }
     bool IsArmed() const { return armed; }
+    // An element made a function active (engine lock held): a sleeping
+    // engine thread looks whether it has timers to run again.
+    void NoteActivated() { activatedAsleep = true; }
 
     // The engine's on/off switch as seen by the games: all four slots.
     void SetPadsDisabled(bool disabled);
@@ -123,8 +128,20 @@ public:
 
 private:
     friend class ImplThread<RunProfile>;
-    void OnThreadEvent() { OnTimer(); }
+    // Woken only to start ticking again (or to stop): the tick is a period away.
+    void OnThreadEvent() {}
     void OnThreadPeriod() { OnTimer(); }
+    uint32_t ThreadWaitMs();
+    // Whether a tick would visit an active function (lock held).
+    bool AnyTicking() const;
+    // After an operation that may have made a function active (lock held):
+    // a sleeping worker ticks again, its first tick a period from now.
+    void WakeIfTicking();
+    // Every event entry wakes the worker on its way out, under the lock.
+    struct WakeOnExit {
+        RunProfile& engine;
+        ~WakeOnExit() { engine.WakeIfTicking(); }
+    };
 
     // A cross-element call that waits for its element.
     struct Deferred {
@@ -191,5 +208,11 @@ private:
     Page* groupPage[ElementTrigger::kGroups] = {};
     bool delivering = false;
     bool releasing = false;
+    // Guarded by the engine lock: the worker waits without a period, and
+    // whether its next wait is what is left of a period begun by a wake.
+    bool workerSleeps = false;
+    bool workerResumed = false;
+    // A function was made active since the worker's last wait began.
+    bool activatedAsleep = false;
     uint32_t entrySwitches = 0;
 };

@@ -48,6 +48,7 @@ void RunProfile::WriteSticks(int32_t joyId, bool pairEvent, int32_t x0, int32_t 
 
 void RunProfile::OnXYZRot(int32_t joyId, int32_t x, int32_t y, int32_t z, int32_t rx, int32_t ry, int32_t rz) {
     EntryLock guard(*this);
+    WakeOnExit wake{*this};
     if (!Processing()) return;
     if (ValidJoy(joyId)) {
         const int32_t values[6] = {x, y, z, rx, ry, rz};
@@ -68,6 +69,7 @@ void RunProfile::OnXYZRot(int32_t joyId, int32_t x, int32_t y, int32_t z, int32_
 void RunProfile::OnPair(int32_t joyId, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t angle0, int32_t,
                         int32_t length0, int32_t angle1, int32_t, int32_t length1) {
     EntryLock guard(*this);
+    WakeOnExit wake{*this};
     if (!Processing()) return;
     if (ValidJoy(joyId)) {
         const int32_t xs[2] = {x0, x1}, ys[2] = {y0, y1}, angles[2] = {angle0, angle1},
@@ -84,6 +86,7 @@ void RunProfile::OnPair(int32_t joyId, int32_t x0, int32_t y0, int32_t x1, int32
 
 void RunProfile::OnSliderTrigger(int32_t joyId, int32_t s0, int32_t s1) {
     EntryLock guard(*this);
+    WakeOnExit wake{*this};
     if (!Processing()) return;
     bool consumed[2] = {false, false};
     if (ValidJoy(joyId)) {
@@ -98,6 +101,7 @@ void RunProfile::OnSliderTrigger(int32_t joyId, int32_t s0, int32_t s1) {
 void RunProfile::OnPov(int32_t joyId, uint32_t dirs0, uint32_t dirs1, uint32_t dirs2, uint32_t dirs3,
                        int32_t value0, int32_t value1, int32_t value2, int32_t value3) {
     EntryLock guard(*this);
+    WakeOnExit wake{*this};
     if (!Processing()) return;
     const uint32_t dirs[4] = {dirs0, dirs1, dirs2, dirs3};
     const int32_t values[4] = {value0, value1, value2, value3};
@@ -114,6 +118,7 @@ void RunProfile::OnPov(int32_t joyId, uint32_t dirs0, uint32_t dirs1, uint32_t d
 
 void RunProfile::OnButton(int32_t joyId, uint32_t pressedMask, const uint8_t* states, const int32_t* values) {
     EntryLock guard(*this);
+    WakeOnExit wake{*this};
     if (!Processing()) return;
     uint32_t consumed = 0;
     if (ValidJoy(joyId) && states && values) {

@@ -1,5 +1,7 @@
 #include "frame/BaseMsgWindow.h"
 
+#include <mmsystem.h>
+
 namespace {
 constexpr size_t kClassNameChars = 512;
 }
@@ -129,18 +131,23 @@ LRESULT BaseMsgWindow::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
 }
 
 void BaseMsgWindow::PumpStep() {
-    LockGuard guard(pump_.StateLock());
-    if (!pumping_) return;
-    {
-        UnlockGuard unlocked(pump_.StateLock());
+    // One wake runs the passes until pumping ends or the pump is stopped:
+    // waking the pump for every pass cost two more system calls per poll.
+    for (;;) {
+        {
+            LockGuard guard(pump_.StateLock());
+            if (!pumping_ || !pump_.IsRunning()) return;
+        }
         MSG msg;
         if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
-        } else {
-            OnIdle();
-            Sleep(1);
+            continue;
         }
+        // An idle routine that waited for its own deadline needs no further
+        // pause; one that returned at once gets the millisecond.
+        const DWORD before = timeGetTime();
+        OnIdle();
+        if (timeGetTime() == before) Sleep(1);
     }
-    pump_.Wake();  // the next pass follows at once
 }

@@ -6,9 +6,11 @@
 #include "frame/ImplThread.h"
 
 // Hidden top-level window with a pump thread. The pump thread dispatches the
-// messages queued to itself and otherwise calls OnIdle about once a
-// millisecond; the window's own messages (WM_DEVICECHANGE among them) are
-// dispatched by the thread that called Create.
+// messages queued to itself and otherwise calls OnIdle, pausing a
+// millisecond after an idle routine that returned at once (one that waits
+// for a deadline of its own sets the pace); the window's own messages
+// (WM_DEVICECHANGE among them) are dispatched by the thread that called
+// Create.
 //
 // Destroy may run on any thread. Only the creating thread can destroy the
 // window, so elsewhere the window is cut off from this object and this

@@ -186,7 +186,7 @@ unsigned __stdcall BaseThread::ThreadMain(void* arg) {
     }
     while (self->running_) {
         self->lock_.Unlock();
-        DWORD r = self->WaitForWake(self->wakeEvent_.Get(), self->periodMs_);
+        DWORD r = self->WaitForWake(self->wakeEvent_.Get(), self->NextWaitMs());
         if (r == WAIT_OBJECT_0) {
             if (self->running_) self->OnEvent();
         } else if (r == WAIT_TIMEOUT) {

@@ -9,6 +9,7 @@
 
 // Worker that sleeps on an auto-reset wake event with a fixed wake period and
 // calls OnEvent when woken, OnPeriod when the period passed without a wake-up.
+// A worker with nothing to do may wait without a period (see NextWaitMs).
 class BaseThread {
 public:
     static constexpr uint32_t kNoTimeout = 0xFFFFFFFFu;
@@ -47,6 +48,10 @@ protected:
     // messages (a window-event hook) replaces it. Returns WAIT_OBJECT_0 for
     // a wake-up, WAIT_TIMEOUT when the period passed.
     virtual DWORD WaitForWake(HANDLE wake, DWORD timeoutMs) { return WaitForSingleObject(wake, timeoutMs); }
+    // Asked before every wait: how long the next one may last. kNoTimeout
+    // sleeps until a wake-up; a producer that gives the worker work must then
+    // wake it after storing that work (the event stays set until the wait).
+    virtual uint32_t NextWaitMs() { return periodMs_; }
     // Run on the worker's own thread before its first wait and after its
     // last handler, for what must belong to that thread.
     virtual void OnWorkerStart() {}

@@ -42,6 +42,8 @@ void BaseJoyInput::ResetState() {
     instance = nullptr;
     devices.clear();
     joysticks.clear();
+    changeEventCount = 0;
+    allNotify = 0;
     pollDeadline = 0;
     params.stickDeadZone = 0;
     params.rightStickDeadZone = 0;
@@ -53,6 +55,18 @@ void BaseJoyInput::ResetState() {
 bool BaseJoyInput::IsRunning() {
     LockGuard guard(lock);
     return running != 0;
+}
+
+bool BaseJoyInput::SetPollPeriod(uint32_t ms) {
+    if (ms < kMinPollPeriodMs || ms > kPollPeriodMs) return false;
+    LockGuard guard(lock);
+    pollPeriodMs = ms;
+    return true;
+}
+
+uint32_t BaseJoyInput::PollPeriod() {
+    LockGuard guard(lock);
+    return pollPeriodMs;
 }
 
 bool BaseJoyInput::Start() {
@@ -120,6 +134,7 @@ bool BaseJoyInput::OpenDevices() {
         int nextXIndex = 0;
         for (size_t n = 0; n < devices.size(); ++n) OpenEntry(devices[n], static_cast<int>(n), nextXIndex);
     }
+    CollectChangeEvents();
     for (JoyDevice& joy : joysticks) {
         if (!joy.device || SUCCEEDED(joy.device->Poll())) continue;
         for (int i = 0; i < kAcquireAttempts && joy.device->Acquire() == DIERR_INPUTLOST; ++i) {
@@ -179,8 +194,38 @@ void BaseJoyInput::OpenEntry(JoyDeviceInfo& info, int n, int& nextXIndex) {
         EngineLog(L"controller found index=%d name=\"%s\" guid=%s xinput=%s opened=1%s", n, name, guid.c_str(),
                   xinputText, info.isXInput ? L" xuser=none" : L"");
     joy.device = std::move(info.device);
+    if (joy.xIndex < 0) AskForNotification(joy, n);
     info.joystick = static_cast<int>(joysticks.size());
     joysticks.push_back(std::move(joy));
+}
+
+void BaseJoyInput::AskForNotification(JoyDevice& joy, int n) {
+    DWORD given = 0;
+    for (const JoyDevice& other : joysticks)
+        if (other.changed) ++given;
+    if (given >= kMaxChangeEvents) return;
+    UniqueHandle event(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    if (!event) return;
+    // DirectInput takes the event only while the device is unacquired, which
+    // it still is here. A refusal (DIERR_UNSUPPORTED, E_NOTIMPL, anything)
+    // leaves the device on the grid.
+    const HRESULT hr = joy.device->SetEventNotification(event.Get());
+    if (FAILED(hr)) {
+        TraceFormat(L"DI%d: no change notification (0x%08lX)\r\n", n, static_cast<unsigned long>(hr));
+        return;
+    }
+    joy.changed = std::move(event);
+}
+
+void BaseJoyInput::CollectChangeEvents() {
+    changeEventCount = 0;
+    allNotify = 1;
+    for (const JoyDevice& joy : joysticks) {
+        if (joy.changed)
+            changeEvents[changeEventCount++] = joy.changed.Get();
+        else
+            allNotify = 0;
+    }
 }
 
 BOOL CALLBACK BaseJoyInput::EnumDeviceCallback(const DIDEVICEINSTANCEW* instance, void* context) {
@@ -264,10 +309,17 @@ void BaseJoyInput::TraceFailure(const wchar_t* format, ...) {
 
 void BaseJoyInput::CloseDevices() {
     LockGuard guard(lock);
+    // The pump has stopped (Stop ends it first); nothing waits on these now.
+    changeEventCount = 0;
+    allNotify = 0;
     for (JoyDevice& joy : joysticks) {
         if (!joy.device) continue;
         joy.device->Unacquire();
+        // Taken back before the device goes and the event is closed, so the
+        // device never sets a closed (or reused) handle.
+        if (joy.changed) joy.device->SetEventNotification(nullptr);
         joy.device.Reset();
+        joy.changed.Reset();
     }
     joysticks.clear();
     devices.clear();  // releases devices that never opened

@@ -15,20 +15,34 @@
 
 // The joystick front end: loads XInput, enumerates the game controllers
 // through DirectInput, opens them for background, non-exclusive reading and
-// polls them every 15 ms on its hidden window's pump thread, raising up to
-// five input events per joystick and poll.
+// polls them on a grid (15 ms, or the host's period) on its hidden window's
+// pump thread, raising up to five input events per joystick and poll.
+//
+// A DirectInput device that accepts change notification sets its event
+// when its state changes, and the pump polls every joystick at once, the
+// grid's deadline staying where it was (so XInput pads are read a little
+// more often while such a device moves). While every opened joystick
+// notifies, the grid keeps its 15 ms step whatever the host's period: the
+// events bring the changes, and the grid still carries the held and ramping
+// presses' repeats, the averages and the pump's per-pass looks. Any joystick
+// that cannot notify (an XInput pad, a refusal) puts the grid on the host's
+// period.
 //
 // Joysticks are addressed by the host's index: the position of the device
 // in the enumerated list. A device that did not open has no joystick, and
 // operations on it are rejected.
 class BaseJoyInput {
 public:
+    // The default and longest poll period; the host may choose down to 1 ms.
     static constexpr uint32_t kPollPeriodMs = 15;
+    static constexpr uint32_t kMinPollPeriodMs = 1;
     // A held button or hat is reported again after this long.
     static constexpr uint32_t kRepeatMs = 250;
     // A controller whose reads fail longer than this has let go of
     // everything; a shorter failure is a glitch and changes nothing.
     static constexpr uint32_t kReadGraceMs = 250;
+    // Change events the pump waits on; devices beyond them go on the grid.
+    static constexpr DWORD kMaxChangeEvents = MAXIMUM_WAIT_OBJECTS - 1;
 
     explicit BaseJoyInput(const JoySystem& system = JoySystem::Default());
     virtual ~BaseJoyInput();
@@ -52,8 +66,13 @@ public:
                           const int32_t* presses);
     // Every WM_DEVICECHANGE of the hidden window, on the thread that started.
     virtual void OnDeviceChange(WPARAM wParam, LPARAM lParam);
-    // The pump thread's idle call: polls at most once per 15 ms step.
+    // The pump thread's idle call: polls at most once per step of the grid.
     virtual void Tick();
+    // The grid's step, kMinPollPeriodMs..kPollPeriodMs; false (nothing
+    // changes) outside. Kept across Stop and Start; a running poll takes it
+    // from its next step on.
+    bool SetPollPeriod(uint32_t ms);
+    uint32_t PollPeriod();
 
     // The window belongs to the thread that calls Start; Stop may run on any.
     bool Start();
@@ -96,6 +115,10 @@ private:
     bool OpenDevices();
     void OpenEntry(JoyDeviceInfo& info, int n, int& nextXIndex);
     void CloseDevices();
+    // Gives a DirectInput joystick its change event, before it is acquired.
+    void AskForNotification(JoyDevice& joy, int n);
+    // The wait list and the grid's step, from the opened joysticks.
+    void CollectChangeEvents();
     void ResetState();
     JoyDevice* JoystickAt(int index);
     // Formatted trace hook of the discovery steps: deliberately silent.
@@ -110,8 +133,8 @@ private:
         const wchar_t* name;
     };
 
-    bool ReadDirectInput(JoyDevice& joy, const RampStep& ramp);
-    bool ReadXInput(JoyDevice& joy, const RampStep& ramp);
+    bool ReadDirectInput(JoyDevice& joy, const RampClock& ramp);
+    bool ReadXInput(JoyDevice& joy, const RampClock& ramp);
     void PollJoystick(JoyDevice& joy, uint32_t now, uint32_t elapsed);
 
     static BOOL CALLBACK EnumDeviceCallback(const DIDEVICEINSTANCEW* instance, void* context);
@@ -125,6 +148,13 @@ private:
     uint8_t found = 0;
     uint32_t lastPollTime = 0;
     uint32_t pollDeadline = 0;
+    uint32_t pollPeriodMs = kPollPeriodMs;  // not reset by Stop: the host's choice
+    // The joysticks' change events (owned by their records) and whether
+    // every opened joystick has one; rebuilt when the joysticks open and
+    // close. The pump copies them under `lock` before it waits.
+    HANDLE changeEvents[kMaxChangeEvents] = {};
+    DWORD changeEventCount = 0;
+    uint8_t allNotify = 0;
     InputParams params{};
     HINSTANCE instance = nullptr;
     // Guards every field above and both lists. Its own: taken by the host's

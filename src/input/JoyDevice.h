@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "frame/UniqueHandle.h"
 #include "input/ComRef.h"
 #include "input/EventValues.h"
 #include "input/SlotLayout.h"
@@ -35,6 +36,10 @@ struct JoyDeviceInfo {
 
 // Per-joystick state of one opened controller, kept from poll to poll.
 struct JoyDevice {
+    // Auto-reset event the DirectInput device sets when its state changes;
+    // null when it is read through XInput or refused notification. Declared
+    // before `device`, so a record destroyed whole releases the device first.
+    UniqueHandle changed;
     ComRef<IDirectInputDevice8W> device;
     int32_t joyId = -1;
     int32_t xIndex = -1;  // XInput user index 0..3; -1: read through DirectInput
@@ -49,7 +54,12 @@ struct JoyDevice {
     int32_t hatPrev[4] = {};
     int32_t axisPrev[8] = {};
     int32_t axes[8] = {};
+    // Samples weighted by their share of kRampStepMs (one per poll on the
+    // 15 ms grid, at most one for a stall), so the averages do not depend on
+    // the poll period; the remainder, in value-milliseconds, carries what
+    // the division left.
     int32_t axisSum[8] = {};
+    int32_t axisSumRest[8] = {};
     uint16_t axisWindow[8] = {};
     int32_t axisAvg[8] = {};
     int32_t pairPrev[4] = {};  // x0, y0, x1, y1 as last limited
@@ -63,6 +73,8 @@ struct JoyDevice {
     uint32_t buttonTime[32] = {};
     int32_t sourceMap[64];
     int32_t inputValues[64] = {};
+    // When the press of each ramped slot (hats and buttons) began.
+    uint32_t pressedAt[64] = {};
     // Input slots: pair 0 x, pair 1 x, pair 0 y, pair 1 y.
     int32_t pairSources[4] = {slot::kDefaultPair0X, slot::kDefaultPair1X, slot::kDefaultPair0Y, 0};
     // Reads have failed since `failingSince` (the first failed poll).

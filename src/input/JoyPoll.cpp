@@ -1,4 +1,4 @@
-// The 15 ms poll: device reads, the logical stage, change detection and the
+// The poll on its grid: device reads, the logical stage, change detection and the
 // input events.
 #include <algorithm>
 #include <iterator>
@@ -56,35 +56,43 @@ struct PendingEvents {
 }  // namespace
 
 void BaseJoyInput::Tick() {
-    // Between polls the idle call sleeps to the next deadline and polls
-    // there, instead of a millisecond at a time: each pass of the pump costs
-    // tens of microseconds of system calls, which at a pass per millisecond
-    // made an idle engine cost several percent of a core.
-    bool slept = false;
-    for (;;) {
-        uint32_t wait;
-        {
-            LockGuard guard(lock);
-            uint32_t now = system_.clock();
-            uint32_t el = ElapsedMs(now, pollDeadline);
-            if (el >= kPollPeriodMs) {
-                // The previous deadline plus one step: a fixed grid that catches
-                // up after a stall with polls on consecutive idle calls.
-                pollDeadline = now - el + kPollPeriodMs;
-                if (running) PollDevices();
-                return;
-            }
-            wait = kPollPeriodMs - el;
+    // One call polls when the grid is due and then waits, once, for what
+    // comes first: the next deadline or a device's change event (a poll at
+    // once, off the grid); the pump dispatches its messages between calls.
+    // Waiting to the deadline instead of a millisecond at a time, and in the
+    // same call as the poll, keeps an idle poll to one wait and one message
+    // check: under Wine each is a round trip to its server.
+    HANDLE events[kMaxChangeEvents];
+    DWORD count;
+    uint32_t wait;
+    {
+        LockGuard guard(lock);
+        const uint32_t now = system_.clock();
+        uint32_t el = ElapsedMs(now, pollDeadline);
+        // Devices that announce their changes need the host's finer grid
+        // for nothing; the 15 ms one keeps the repeats and the averages.
+        const uint32_t step = allNotify ? kPollPeriodMs : pollPeriodMs;
+        if (el >= step) {
+            // The previous deadline plus one step: a fixed grid that catches
+            // up after a stall with polls on consecutive idle calls.
+            pollDeadline = now - el + step;
+            if (running) PollDevices();
+            el -= step;
+            if (el >= step) return;  // behind the grid: the next call polls again
         }
-        // One sleep per call, however the clock moved meanwhile; a clock
-        // that stands still (or a short sleep) leaves the poll to a later pass.
-        if (slept) return;
-        Sleep(wait);
-        slept = true;
+        count = changeEventCount;
+        std::copy(changeEvents, changeEvents + count, events);
+        wait = step - el;
+    }
+    const DWORD r = system_.waitForChange(count, events, FALSE, wait, 0);
+    if (r >= WAIT_OBJECT_0 && r < WAIT_OBJECT_0 + count) {
+        // Off the grid: the deadline stays.
+        LockGuard guard(lock);
+        if (running) PollDevices();
     }
 }
 
-bool BaseJoyInput::ReadDirectInput(JoyDevice& joy, const RampStep& ramp) {
+bool BaseJoyInput::ReadDirectInput(JoyDevice& joy, const RampClock& ramp) {
     if (!joy.device) return false;
     DIJOYSTATE state;
     HRESULT hr = ReadDeviceState(*joy.device.Get(), state);
@@ -101,18 +109,18 @@ bool BaseJoyInput::ReadDirectInput(JoyDevice& joy, const RampStep& ramp) {
     for (int h = 0; h < slot::kHatCount; ++h) {
         uint8_t dirs = HatDirections(state.rgdwPOV[h]);
         for (int d = 0; d < 4; ++d) {
-            int32_t& s = v[slot::kFirstHat + 4 * h + d];
-            s = Ramp((dirs >> d) & 1, s, ramp);
+            const int k = slot::kFirstHat + 4 * h + d;
+            v[k] = Ramp((dirs >> d) & 1, v[k], joy.pressedAt[k], ramp);
         }
     }
     for (int j = 0; j < slot::kButtonCount; ++j) {
-        int32_t& s = v[slot::kFirstButton + j];
-        s = Ramp(state.rgbButtons[j] != 0, s, ramp);
+        const int k = slot::kFirstButton + j;
+        v[k] = Ramp(state.rgbButtons[j] != 0, v[k], joy.pressedAt[k], ramp);
     }
     return true;
 }
 
-bool BaseJoyInput::ReadXInput(JoyDevice& joy, const RampStep& ramp) {
+bool BaseJoyInput::ReadXInput(JoyDevice& joy, const RampClock& ramp) {
     const XInputTable& x = xinput.Table();
     XInputTable::GetStateFn getState = x.getStateEx ? x.getStateEx : x.getState;
     XINPUT_STATE state;
@@ -126,7 +134,8 @@ bool BaseJoyInput::ReadXInput(JoyDevice& joy, const RampStep& ramp) {
     SplitAxis(v, 9, 8, Normalise(pad.sThumbRY, kThumbFullScale, joy.deadZone, joy.saturation));
     v[12] = std::max(0, Normalise(pad.bLeftTrigger, kTriggerFullScale, joy.deadZone, joy.saturation));
     v[14] = std::max(0, Normalise(pad.bRightTrigger, kTriggerFullScale, joy.deadZone, joy.saturation));
-    for (const XInputButton& b : kXInputButtons) v[b.slot] = Ramp((pad.wButtons & b.mask) != 0, v[b.slot], ramp);
+    for (const XInputButton& b : kXInputButtons)
+        v[b.slot] = Ramp((pad.wButtons & b.mask) != 0, v[b.slot], joy.pressedAt[b.slot], ramp);
     for (int s : kUnmappedXInputSlots) v[s] = 0;
     return true;
 }
@@ -135,7 +144,7 @@ void BaseJoyInput::PollDevices() {
     uint32_t now = system_.clock();
     uint32_t elapsed = ElapsedMs(now, lastPollTime);
     lastPollTime = now;
-    const RampStep ramp = MakeRampStep(params.rampStart, params.rampTime, elapsed);
+    const RampClock ramp = MakeRampClock(params.rampStart, params.rampTime, now, elapsed);
     for (size_t i = 0; i < joysticks.size() && running; ++i) {
         JoyDevice& joy = joysticks[i];
         bool read = joy.xIndex < 0 ? ReadDirectInput(joy, ramp) : ReadXInput(joy, ramp);
@@ -176,7 +185,13 @@ void Averages(JoyDevice& joy, uint32_t elapsed, PendingEvents& e) {
     for (int k = 0; k < slot::kAxisCount; ++k) {
         bool changed = false;
         if (elapsed > 0) {
-            joy.axisSum[k] += joy.axes[k];
+            // A stall counts as one step, as it always did on the 15 ms grid:
+            // the axis was not seen in between.
+            const uint32_t weight = std::min<uint32_t>(elapsed, kRampStepMs);
+            const int32_t stepMs = int32_t(kRampStepMs);
+            const int32_t weighted = joy.axes[k] * int32_t(weight) + joy.axisSumRest[k];
+            joy.axisSum[k] += weighted / stepMs;
+            joy.axisSumRest[k] = weighted % stepMs;
             // Held below the 16-bit limit, so a long stall can neither wrap
             // the window nor bring it to 0.
             uint32_t window = std::min<uint32_t>(uint32_t(joy.axisWindow[k]) + elapsed, 0xFFFFu);
@@ -185,6 +200,7 @@ void Averages(JoyDevice& joy, uint32_t elapsed, PendingEvents& e) {
             if (window > BaseJoyInput::kRepeatMs) {
                 changed = joy.axisSum[k] != 0;
                 joy.axisSum[k] /= 2;
+                joy.axisSumRest[k] /= 2;
                 joy.axisWindow[k] = static_cast<uint16_t>(window / 2);
             }
         }

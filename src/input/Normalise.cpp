@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "frame/ElapsedMs.h"
 #include "input/EventValues.h"
 
 namespace {
@@ -53,6 +54,25 @@ int32_t Ramp(bool pressed, int32_t value, const RampStep& ramp) {
     if (!pressed) return 0;
     if (value == 0) return ramp.start == 0 ? 1 : ramp.start;
     return static_cast<int32_t>(std::min<int64_t>(int64_t(value) + ramp.step, 1000));
+}
+
+RampClock MakeRampClock(int32_t rampStart, int32_t rampTime, uint32_t now, uint32_t elapsedMs) {
+    return RampClock{MakeRampStep(rampStart, rampTime, kRampStepMs), now, elapsedMs, rampTime == 0};
+}
+
+int32_t Ramp(bool pressed, int32_t value, uint32_t& pressedAt, const RampClock& ramp) {
+    RampStep step = ramp.perStep;
+    if (pressed && value == 0) {
+        pressedAt = ramp.now;
+    } else if (pressed && !ramp.instant) {
+        // The climb since the previous poll, as the difference of two
+        // climbs since the press: the truncations do not add up poll by poll.
+        const uint64_t held = ElapsedMs(ramp.now, pressedAt);
+        const uint64_t before = held > ramp.elapsedMs ? held - ramp.elapsedMs : 0;
+        const uint64_t climb = held * uint32_t(step.step) / kRampStepMs - before * uint32_t(step.step) / kRampStepMs;
+        step.step = static_cast<int32_t>(std::min<uint64_t>(climb, 1000u));
+    }
+    return Ramp(pressed, value, step);
 }
 
 uint8_t HatDirections(uint32_t pov) {

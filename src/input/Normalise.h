@@ -16,6 +16,22 @@ RampStep MakeRampStep(int32_t rampStart, int32_t rampTime, uint32_t elapsedMs);
 // New value of a slot holding `value`.
 int32_t Ramp(bool pressed, int32_t value, const RampStep& ramp);
 
+// The press ramp on the millisecond clock, whatever the poll period: a press
+// climbs by `perStep.step` for every kRampStepMs it is held and pro rata in
+// between, so a 15 ms grid sees exactly one step per poll and a finer grid
+// the same values at the same times.
+constexpr uint32_t kRampStepMs = 15;
+struct RampClock {
+    RampStep perStep;
+    uint32_t now;
+    uint32_t elapsedMs;  // since the previous poll
+    bool instant;        // ramp time 0: full at the poll after the press
+};
+RampClock MakeRampClock(int32_t rampStart, int32_t rampTime, uint32_t now, uint32_t elapsedMs);
+// New value of a slot holding `value`; `pressedAt` is the slot's own record
+// of when its press began, set here by the first poll that sees it.
+int32_t Ramp(bool pressed, int32_t value, uint32_t& pressedAt, const RampClock& ramp);
+
 // Directions of a DirectInput hat value (hundredths of a degree): bit 0 up,
 // 1 down, 2 left, 3 right. Only the eight exact angles press anything.
 uint8_t HatDirections(uint32_t pov);

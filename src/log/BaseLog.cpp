@@ -86,6 +86,11 @@ void BaseLog::WriteV(const wchar_t* format, va_list args) {
     if (thread_.IsRunning()) thread_.Wake();
 }
 
+uint32_t BaseLog::ThreadWaitMs() {
+    LockGuard guard(lock_);
+    return pending_.empty() ? BaseThread::kNoTimeout : kPeriodMs;
+}
+
 void BaseLog::Flush() {
     LockGuard guard(lock_);
     if (!file_ || pending_.empty()) return;

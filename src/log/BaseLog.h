@@ -9,7 +9,8 @@
 #include "frame/UniqueHandle.h"
 
 // Numbered, time-stamped lines in a UTF-16LE file. Write only formats into
-// memory; the log thread writes the pending text when woken and every 100 ms.
+// memory; every line wakes the log thread, which writes the pending text and
+// then sleeps, every 100 ms while text is left pending, else until a line.
 class BaseLog {
 public:
     static constexpr uint32_t kPeriodMs = 100;
@@ -36,6 +37,7 @@ private:
     friend class ImplThread<BaseLog>;
     void OnThreadEvent() { Flush(); }
     void OnThreadPeriod() { Flush(); }
+    uint32_t ThreadWaitMs();
 
     uint32_t counter_ = 1;
     wchar_t message_[kBufferChars];

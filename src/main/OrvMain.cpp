@@ -288,6 +288,13 @@ bool OrvMain::SetProfileSound(bool on) {
     return true;
 }
 
+bool OrvMain::SetPollPeriod(int32_t ms) {
+    // Negative periods wrap far above the range and are refused with it.
+    if (!joyInput.SetPollPeriod(static_cast<uint32_t>(ms))) return false;
+    keyMse.SetPollPeriod(static_cast<uint32_t>(ms));
+    return true;
+}
+
 bool OrvMain::StartJoystick() {
     if (StartJoystickQuietly()) return true;
     ReportStatus(L"cannot start joystick routine.");

@@ -116,6 +116,10 @@ public:
         mainWindow = window;
         LookAgainAtFront();
     }
+    // The joystick poll period, 1..15 ms, for the running input at once and
+    // for every later start; false (nothing changes) out of range. Takes
+    // only the input's and the output's own locks.
+    bool SetPollPeriod(int32_t ms);
     // The program in front is judged again as if it had just come forward
     // (binding, default profile, preview), at the watcher's next look, which
     // this wakes: a binding or main window given while its program is in

@@ -9,6 +9,8 @@
 
 namespace {
 constexpr uint32_t kTickMs = 5;
+// The default joystick poll period: on it a new action keeps to the tick grid.
+constexpr uint32_t kDefaultPollMs = 15;
 // Enough for every function of a large page at once; beyond it the queue
 // grows, outside the steady path.
 constexpr size_t kQueueReserve = 256;
@@ -28,6 +30,10 @@ bool OrvKeyMse::Start() {
     // Set before the worker exists, so its first tick measures from here.
     lastTick = system.Now();
     if (!timerPeriodSet) timerPeriodSet = timeBeginPeriod(1) == TIMERR_NOERROR;
+    {
+        LockGuard guard(lock);
+        workerSleeps = workerHalted = false;
+    }
     if (report.StartThread() && worker.Start(kTickMs)) {
         started = true;
         worker.Wake();
@@ -38,6 +44,12 @@ bool OrvKeyMse::Start() {
 }
 
 void OrvKeyMse::Stop() {
+    {
+        // No wake may reach the worker while its handles are closed.
+        LockGuard guard(lock);
+        workerHalted = true;
+        workerSleeps = false;
+    }
     report.StopThread();
     worker.Stop(BaseThread::kNoTimeout);
     {
@@ -124,8 +136,8 @@ bool OrvKeyMse::PlayKeys(const void* actionOwner, const uint8_t keys[4], bool re
         action.duty = duty;
         action.delayMs = delayMs;
         action.halfPeriodMs = periodMs / 2;
-        // Not woken: the action starts at the next periodic tick.
         actions.push_back(action);
+        WakeForNewAction();
         return true;
     }
     std::memcpy(found->nextKeys, chord, sizeof chord);
@@ -168,6 +180,7 @@ bool OrvKeyMse::PlayMouse(const void* actionOwner, int32_t speedX, int32_t speed
         action.delayMs = delayMs;
         action.halfPeriodMs = periodMs / 2;
         actions.push_back(action);
+        WakeForNewAction();
         return true;
     }
     std::copy(held, held + kMouseButtons, action.nextButtons);
@@ -184,6 +197,26 @@ bool OrvKeyMse::PlayMouse(const void* actionOwner, int32_t speedX, int32_t speed
     action.refreshApplied = false;
     worker.Wake();
     return true;
+}
+
+void OrvKeyMse::WakeForNewAction() {
+    if (pollPeriodMs >= kDefaultPollMs) {
+        // A running worker is not woken: the action starts at its next tick.
+        WakeIfSleeping();
+    } else if (!workerHalted) {
+        // A finer poll asked for the lower latency: the press goes out now.
+        worker.Wake();
+    }
+}
+
+void OrvKeyMse::SetPollPeriod(uint32_t ms) {
+    LockGuard guard(lock);
+    pollPeriodMs = ms;
+}
+
+uint32_t OrvKeyMse::PollPeriod() {
+    LockGuard guard(lock);
+    return pollPeriodMs;
 }
 
 bool OrvKeyMse::HasAction(const void* actionOwner) {
@@ -207,6 +240,30 @@ bool OrvKeyMse::StopAction(const void* actionOwner, bool delayed) {
         break;
     }
     return true;
+}
+
+bool OrvKeyMse::AtRest() const {
+    return actions.empty() && lastSpeedX == 0 && lastSpeedY == 0 && lastHWheel == 0 && lastVWheel == 0 &&
+           lastAbsX == -1 && lastAbsY == -1;
+}
+
+uint32_t OrvKeyMse::ThreadWaitMs() {
+    LockGuard guard(lock);
+    workerSleeps = !workerHalted && AtRest();
+    return workerSleeps ? BaseThread::kNoTimeout : kTickMs;
+}
+
+void OrvKeyMse::OnThreadEvent() {
+    bool resumed;
+    {
+        LockGuard guard(lock);
+        resumed = workerSleeps;
+        workerSleeps = false;
+    }
+    // The first tick after the sleep moves as far as a tick on the grid:
+    // the time asleep is not movement owed.
+    if (resumed) lastTick = system.Now() - kTickMs;
+    Tick();
 }
 
 void OrvKeyMse::Tick() {

@@ -16,7 +16,8 @@
 // actions; a 5 ms worker turns their timing modes into key and button
 // transitions and sums their movement and wheel speeds. Shared hold counts
 // keep overlapping actions consistent: a key goes down with the first action
-// that presses it and up with the last that lets go.
+// that presses it and up with the last that lets go. With nothing queued and
+// nothing left to settle the worker sleeps; the first action wakes it.
 class OrvKeyMse {
 public:
     explicit OrvKeyMse(OutputReportTarget* owner, OutputSystem& system = RealOutputSystem());
@@ -41,6 +42,10 @@ public:
     // An action of that owner is queued and not asked to stop.
     bool HasAction(const void* owner);
     void SetPreview(bool on);
+    // The joystick poll period: below the default 15 ms a new action wakes
+    // a running worker, so its first press goes out at once.
+    void SetPollPeriod(uint32_t ms);
+    uint32_t PollPeriod();
     void SetWindowRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
 
     // The worker's pass. Driven by the worker thread; with the worker stopped
@@ -59,8 +64,18 @@ public:
 
 private:
     friend class ImplThread<OrvKeyMse>;
-    void OnThreadEvent() { Tick(); }
+    void OnThreadEvent();
     void OnThreadPeriod() { Tick(); }
+    uint32_t ThreadWaitMs();
+    // Nothing queued, and the last pass left no movement to settle (lock held).
+    bool AtRest() const;
+    // A new action is queued (lock held): a sleeping worker starts at once.
+    void WakeIfSleeping() {
+        if (workerSleeps) worker.Wake();
+    }
+    // A new action is queued (lock held): on the default period a running
+    // worker starts it at its next tick, below it at once.
+    void WakeForNewAction();
 
     // Per-tick mouse sums.
     struct MouseSums {
@@ -123,6 +138,13 @@ private:
     int32_t radius = 0;
     uint32_t lastTick = 0;
     bool timerPeriodSet = false;
+    // Guarded by `lock`. The worker waits without a period; set by it, and
+    // taken back by it once woken.
+    bool workerSleeps = false;
+    // Stop has begun: the worker is not to be woken from its sleep any more.
+    bool workerHalted = false;
+    // Guarded by `lock`: the joystick poll period last given.
+    uint32_t pollPeriodMs = 15;
     std::vector<OutputAction> actions;  // the queue; capacity reserved up front
     OrvReportThread report;
 };

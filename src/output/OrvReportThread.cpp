@@ -1,5 +1,7 @@
 #include "output/OrvReportThread.h"
 
+#include <mmsystem.h>
+
 namespace {
 constexpr uint8_t kLingerReports = 3;
 constexpr int kFirstAbsolute = 4;  // values 4 and 5 are positions: none is -1
@@ -8,6 +10,10 @@ constexpr int kFirstAbsolute = 4;  // values 4 and 5 are positions: none is -1
 OrvReportThread::OrvReportThread(OutputReportTarget* owner) : owner(owner), thread(this) {}
 
 OrvReportThread::~OrvReportThread() { StopThread(); }
+
+bool OrvReportThread::StartThread() { return grid.StartWorker(lock, thread); }
+
+void OrvReportThread::StopThread() { grid.StopWorker(lock, thread); }
 
 void OrvReportThread::Linger(uint8_t& linger, bool held) {
     if (held) {
@@ -44,10 +50,26 @@ void OrvReportThread::UpdateReport(const int32_t keyHolds[256], const int32_t bu
         Linger(valueLinger[v], valueActive[v]);
     }
     dirty = true;
+    if (grid.Woken()) thread.Wake();
+}
+
+void OrvReportThread::OnThreadEvent() {
+    bool due;
+    {
+        LockGuard guard(lock);
+        due = grid.Due(timeGetTime());
+    }
+    if (due) SendReport();
+}
+
+uint32_t OrvReportThread::ThreadWaitMs() {
+    LockGuard guard(lock);
+    return grid.WaitMs(timeGetTime(), !dirty);
 }
 
 void OrvReportThread::SendReport() {
     LockGuard guard(lock);
+    grid.Passed(timeGetTime());
     if (!dirty) return;
     bool any = false;
     int32_t keyCount = 0;

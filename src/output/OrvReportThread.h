@@ -2,13 +2,15 @@
 #include <cstdint>
 
 #include "frame/BaseLocker.h"
+#include "frame/IdleGrid.h"
 #include "frame/ImplThread.h"
 #include "output/OutputReportTarget.h"
 
 // Preview reporter: collects what the output would do and, every 50 ms while
 // there is something to say, hands it to the owner. Each item stays in the
 // report for a few periods after it was last seen, so a short press is not
-// lost between two reports.
+// lost between two reports. With nothing to say the thread sleeps until an
+// update wakes it.
 class OrvReportThread {
 public:
     static constexpr int kValues = 6;  // speedX, speedY, hWheel, vWheel, absX, absY
@@ -18,8 +20,10 @@ public:
     OrvReportThread(const OrvReportThread&) = delete;
     OrvReportThread& operator=(const OrvReportThread&) = delete;
 
-    bool StartThread() { return thread.Start(50); }
-    void StopThread() { thread.Stop(BaseThread::kNoTimeout); }
+    static constexpr uint32_t kPeriodMs = 50;
+
+    bool StartThread();
+    void StopThread();
 
     // Called by the output's tick, which holds the output lock (taken before
     // this one).
@@ -30,8 +34,11 @@ public:
 
 private:
     friend class ImplThread<OrvReportThread>;
-    void OnThreadEvent() {}
+    // Only an update wakes the thread: it reports at once when a period has
+    // gone by since the last report.
+    void OnThreadEvent();
     void OnThreadPeriod() { SendReport(); }
+    uint32_t ThreadWaitMs();
 
     static void Linger(uint8_t& linger, bool held);
 
@@ -51,4 +58,5 @@ private:
     uint8_t buttonList[5] = {};
     int32_t outValues[kValues] = {};
     bool dirty = false;
+    IdleGrid grid{kPeriodMs};
 };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <mmsystem.h>
+
 #include "frame/Callbacks.h"
 
 namespace {
@@ -14,6 +16,33 @@ OrvReport::OrvReport() : thread(this) { Clear(); }
 OrvReport::~OrvReport() {
     Clear();
     StopThread();
+}
+
+bool OrvReport::StartThread() { return grid.StartWorker(lock, thread); }
+
+void OrvReport::StopThread() { grid.StopWorker(lock, thread); }
+
+void OrvReport::OnThreadEvent() {
+    {
+        LockGuard guard(lock);
+        const bool now = urgent || grid.Due(timeGetTime());
+        urgent = false;
+        if (!now) return;
+    }
+    Deliver();
+}
+
+uint32_t OrvReport::ThreadWaitMs() {
+    LockGuard guard(lock);
+    return grid.WaitMs(timeGetTime(), !AnyPending());
+}
+
+bool OrvReport::AnyPending() const {
+    for (int i = 0; i < kSlots; ++i) {
+        if (xyzRot[i].pending || pair[i].pending || sliderTrigger[i].pending || pov[i].pending || button[i].pending)
+            return true;
+    }
+    return action.pending || launch.pending;
 }
 
 template <int N>
@@ -28,6 +57,7 @@ void OrvReport::Post(Values<N>* slots, int32_t index, const int32_t* values) {
         SetRest(slot);
         Rest(slot);
     }
+    if (slot.pending) Posted();
 }
 
 void OrvReport::PostXYZRot(int32_t index, const int32_t* values) { Post(xyzRot, index, values); }
@@ -50,6 +80,7 @@ void OrvReport::PostButton(int32_t index, int32_t joyId, uint32_t mask, const ui
         SetRest(slot);
         Rest(slot);
     }
+    if (slot.pending) Posted();
 }
 
 void OrvReport::PostAction(const std::wstring& profileName, const std::wstring& pageName, const uint8_t* keys,
@@ -70,6 +101,7 @@ void OrvReport::PostAction(const std::wstring& profileName, const std::wstring& 
         SetRest(action);
         Rest(action);
     }
+    if (action.pending) Posted();
 }
 
 void OrvReport::PostLaunch(const std::wstring& profileName, const std::wstring& pageName,
@@ -84,6 +116,7 @@ void OrvReport::PostLaunch(const std::wstring& profileName, const std::wstring& 
         SetRest(launch);
         Rest(launch);
     }
+    if (launch.pending) Posted();
 }
 
 void OrvReport::SetRest(ButtonSlot& s) {
@@ -178,6 +211,10 @@ bool OrvReport::Neutralize() {
         }
         neutral(action);
         neutral(launch);
+        urgent = true;
+        // Woken below in any case; a sleeping thread must not also count it
+        // as a post's wake.
+        grid.Woken();
     }
     thread.Wake();
     return true;
@@ -185,6 +222,7 @@ bool OrvReport::Neutralize() {
 
 void OrvReport::Deliver() {
     LockGuard guard(lock);
+    grid.Passed(timeGetTime());
     // The callbacks run under `lock`: an export called from inside them
     // refuses instead of waiting for it.
     HostCallScope scope(kHostCallEngine);

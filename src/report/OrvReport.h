@@ -2,11 +2,13 @@
 #include <cstdint>
 #include <string>
 
+#include "frame/IdleGrid.h"
 #include "frame/ImplThread.h"
 
 // Decouples the engine's fast producers from the host: posts overwrite a
 // fixed set of slots, and the report thread hands what changed to the host
 // callbacks at most once per slot every 100 ms, holding `lock` meanwhile.
+// With nothing pending the thread sleeps until a post wakes it.
 class OrvReport {
 public:
     static constexpr uint32_t kPeriodMs = 100;
@@ -56,8 +58,8 @@ public:
     // which follows at once.
     bool Neutralize();
 
-    bool StartThread() { return thread.Start(kPeriodMs); }
-    void StopThread() { thread.Stop(BaseThread::kNoTimeout); }
+    bool StartThread();
+    void StopThread();
     bool ThreadRuns() const { return thread.IsRunning(); }
 
 private:
@@ -73,8 +75,16 @@ private:
     bool started = false;  // Begin started the thread; cleared by Clear
     bool enabled = false;  // producers' values are stored; Clear leaves it
 
-    void OnThreadEvent() { Deliver(); }
+    // Woken by Neutralize (delivers at once) or by a post to a sleeping
+    // thread (delivers at once when a period has gone by since the last pass).
+    void OnThreadEvent();
     void OnThreadPeriod() { Deliver(); }
+    uint32_t ThreadWaitMs();
+    bool AnyPending() const;
+    // A post stored something to deliver (lock held).
+    void Posted() {
+        if (grid.Woken()) thread.Wake();
+    }
 
     struct Flags {
         bool active = false;   // holds reported values that are not at rest
@@ -123,4 +133,6 @@ private:
     ButtonSlot button[kSlots];
     ActionRecord action;
     LaunchRecord launch;
+    IdleGrid grid{kPeriodMs};
+    bool urgent = false;  // Neutralize's delivery is due at once
 };

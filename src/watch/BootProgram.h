@@ -28,6 +28,8 @@ private:
     friend class ImplThread<BootProgram>;
     void OnThreadEvent() { LaunchQueued(); }
     void OnThreadPeriod() {}  // only wake-ups do work
+    // So the worker waits for them without a period.
+    uint32_t ThreadWaitMs() const { return BaseThread::kNoTimeout; }
     // Takes every queued path, then starts the existing ones in order with
     // the lock released.
     void LaunchQueued();

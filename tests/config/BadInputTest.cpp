@@ -304,6 +304,17 @@ std::vector<Row> RefusedCalls() {
             return API_GetCurrentPage(joyId, name, 16);
         });
     }
+    // The poll period works before Begin too; the value itself is checked
+    // in the test of its own below.
+    for (const I ms : {0, 16, -1, INT_MIN, INT_MAX, 1000}) {
+        r.Ungated("SetPollPeriod " + std::to_string(ms), 0, ORV_REASON_INDEX_OUT_OF_RANGE, [ms](bool) {
+            const uint32_t before = Engine().joyInput.PollPeriod();
+            const ORV_BOOL result = API_SetPollPeriod(ms);
+            EXPECT_EQ(Engine().joyInput.PollPeriod(), before);
+            EXPECT_EQ(Engine().keyMse.PollPeriod(), before);
+            return result;
+        });
+    }
     return r.rows;
 }
 
@@ -512,6 +523,28 @@ TEST_F(BadInput, BooleanArgumentsReadTheLowByte) {
             EXPECT_EQ(f.read(), v.on);
         }
     }
+}
+
+// The host's period holds across End and Begin and reaches the running
+// input and the output; a refused one leaves the last good value.
+TEST_F(BadInput, PollPeriodOutlivesEndAndBeginAndRefusalsKeepIt) {
+    OrvMain& e = Engine();
+    ASSERT_EQ(API_SetPollPeriod(4), 1);
+    ExpectReason(ORV_REASON_NONE);
+    EXPECT_EQ(e.joyInput.PollPeriod(), 4u);
+    ASSERT_EQ(API_EndOrv(), 1);
+    EXPECT_EQ(e.joyInput.PollPeriod(), 4u);
+    EXPECT_EQ(API_SetPollPeriod(16), 0);
+    ExpectReason(ORV_REASON_INDEX_OUT_OF_RANGE);
+    ASSERT_EQ(API_SetPollPeriod(1), 1);
+    ASSERT_EQ(API_BeginOrv(), 1);
+    EXPECT_EQ(e.joyInput.PollPeriod(), 1u);
+    EXPECT_EQ(e.keyMse.PollPeriod(), 1u);
+    EXPECT_EQ(API_SetPollPeriod(0), 0);
+    EXPECT_EQ(e.joyInput.PollPeriod(), 1u);
+    ASSERT_EQ(API_SetPollPeriod(15), 1);
+    EXPECT_EQ(e.joyInput.PollPeriod(), 15u);
+    EXPECT_EQ(e.keyMse.PollPeriod(), 15u);
 }
 
 namespace {

@@ -1,12 +1,20 @@
 # Runs the sample host as `./orvane demo` does and checks what its timeline
 # shows: each controller change of the scenario followed by what the target
 # window and the game received, a consumed stick kept off the game's pad, and
-# nothing injected once the host's own window is in front.
-execute_process(COMMAND wine orvane_demo.exe WORKING_DIRECTORY ${DIR} TIMEOUT 180
+# nothing injected once the host's own window is in front. With -DPOLL=MS
+# the demo runs with --poll MS and must say it polls at that period.
+set(args)
+if(DEFINED POLL)
+  set(args --poll ${POLL})
+endif()
+execute_process(COMMAND wine orvane_demo.exe ${args} WORKING_DIRECTORY ${DIR} TIMEOUT 180
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 string(REPLACE "\r" "" out "${out}")
 if(NOT rc EQUAL 0 OR NOT out MATCHES "Done in")
   message(FATAL_ERROR "the demo failed (${rc}):\n${out}\n${err}")
+endif()
+if(DEFINED POLL AND NOT out MATCHES "Polling the controllers every ${POLL} ms\nStarting the engine\n")
+  message(FATAL_ERROR "the demo did not set the poll period of ${POLL} ms before the start:\n${out}")
 endif()
 # The sample profile is clean: the engine's check finds nothing in it.
 if(NOT out MATCHES "check \"demo\":\n    no findings\n")

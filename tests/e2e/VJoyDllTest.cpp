@@ -12,6 +12,7 @@
 
 #include "VJoyDriver.h"
 #include "support/ChildProcess.h"
+#include "support/ProcessCounts.h"
 
 namespace {
 using CreateFn = HRESULT(WINAPI*)(HINSTANCE, DWORD, REFIID, LPVOID*, LPUNKNOWN);
@@ -308,4 +309,91 @@ TEST_F(VJoyDll, AControllerThatDropsOutComesBackUnacquiredWhileTheOthersRead) {
     ASSERT_EQ(pads[0]->GetDeviceState(sizeof s, &s), DI_OK);
     EXPECT_EQ(s.rgbButtons[0], 0x80) << "its state stayed";
     EXPECT_EQ(Enumerate(DI8DEVCLASS_GAMECTRL).size(), 2u);
+}
+
+namespace {
+// Waits up to five seconds for the thread count to become `want`.
+bool ThreadCountBecomes(int want) {
+    for (int i = 0; i < 5000; ++i) {
+        if (ThreadCount() == want) return true;
+        Sleep(1);
+    }
+    return false;
+}
+
+struct OwnedEvent {
+    HANDLE h = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    ~OwnedEvent() { CloseHandle(h); }
+};
+}  // namespace
+
+TEST_F(VJoyDll, SetsTheApplicationsEventOnEveryWriteToItsControllerUntilCleared) {
+    ASSERT_TRUE(driver.SetDeviceCount(2));
+    Com<IDirectInputDevice8W> device;
+    OpenFirst(device);
+    OwnedEvent changed;
+    ASSERT_EQ(device->SetEventNotification(changed.h), DI_OK);
+    EXPECT_EQ(device->SetEventNotification(changed.h), DIERR_HANDLEEXISTS);
+    ASSERT_EQ(device->Acquire(), DI_OK);
+    EXPECT_EQ(device->SetEventNotification(nullptr), DIERR_ACQUIRED) << "only while unacquired";
+    struct Row {
+        const char* name;
+        bool (*write)(VJoyDriver&);
+    };
+    const Row rows[] = {
+        {"button", [](VJoyDriver& d) { return d.SetButton(0, 3, true); }},
+        {"axis", [](VJoyDriver& d) { return d.SetAxis(0, 1, -400); }},
+        {"hat", [](VJoyDriver& d) { return d.SetPov(0, 2, 18000); }},
+        {"centre", [](VJoyDriver& d) { return d.Centre(0); }},
+        {"drop out", [](VJoyDriver& d) { return d.SetPlugged(0, false); }},
+        {"back", [](VJoyDriver& d) { return d.SetPlugged(0, true); }},
+        {"device count", [](VJoyDriver& d) { return d.SetDeviceCount(2); }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_TRUE(r.write(driver));
+        EXPECT_EQ(WaitForSingleObject(changed.h, 5000), WAIT_OBJECT_0);
+    }
+    // The other controller's writes are not this one's changes.
+    ASSERT_TRUE(driver.SetButton(1, 1, true));
+    EXPECT_EQ(WaitForSingleObject(changed.h, 200), WAIT_TIMEOUT);
+    // Cleared: nothing more.
+    ASSERT_EQ(device->Unacquire(), DI_OK);
+    ASSERT_EQ(device->SetEventNotification(nullptr), DI_OK);
+    ASSERT_TRUE(driver.SetButton(0, 4, true));
+    EXPECT_EQ(WaitForSingleObject(changed.h, 200), WAIT_TIMEOUT);
+}
+
+TEST_F(VJoyDll, EachNotifyingDeviceHasOneWaiterThreadThatEndsWithIt) {
+    ASSERT_TRUE(driver.SetDeviceCount(1));
+    const int before = ThreadCount();
+    ASSERT_GT(before, 0);
+    OwnedEvent changed;
+    {
+        Com<IDirectInputDevice8W> device;
+        OpenFirst(device);
+        ASSERT_EQ(device->SetEventNotification(changed.h), DI_OK);
+        EXPECT_TRUE(ThreadCountBecomes(before + 1));
+        // Cleared and set again: still one.
+        ASSERT_EQ(device->SetEventNotification(nullptr), DI_OK);
+        EXPECT_TRUE(ThreadCountBecomes(before));
+        ASSERT_EQ(device->SetEventNotification(changed.h), DI_OK);
+        EXPECT_TRUE(ThreadCountBecomes(before + 1));
+        // Released with the event still set.
+    }
+    EXPECT_TRUE(ThreadCountBecomes(before));
+}
+
+TEST_F(VJoyDll, TheEnvironmentSwitchTurnsNotificationOff) {
+    ASSERT_TRUE(driver.SetDeviceCount(1));
+    ASSERT_TRUE(SetEnvironmentVariableW(L"ORVANE_VJOY_NO_NOTIFY", L"1"));
+    Com<IDirectInputDevice8W> device;
+    OpenFirst(device);
+    OwnedEvent changed;
+    const HRESULT hr = device->SetEventNotification(changed.h);
+    SetEnvironmentVariableW(L"ORVANE_VJOY_NO_NOTIFY", nullptr);
+    EXPECT_EQ(hr, DIERR_UNSUPPORTED);
+    EXPECT_EQ(device->SetEventNotification(nullptr), DI_OK);
+    // Without the switch the same device notifies.
+    EXPECT_EQ(device->SetEventNotification(changed.h), DI_OK);
 }

@@ -85,6 +85,39 @@ TEST(BaseThread, PeriodRunsOnPeriodAndRestartUsesTheNewPeriod) {
     t.Stop(BaseThread::kNoTimeout);
 }
 
+namespace {
+// An owner that chooses its waits: no period while `idle`.
+struct Sleeper : Recorder {
+    std::atomic<bool> idle{true};
+    std::atomic<int> asked{0};
+    uint32_t ThreadWaitMs() {
+        ++asked;
+        return idle ? BaseThread::kNoTimeout : 20;
+    }
+};
+}  // namespace
+
+TEST(BaseThread, AnOwnerWithoutWorkSleepsUntilWokenAndThenTicksAgain) {
+    Sleeper s;
+    ImplThread<Sleeper> t(&s);
+    ASSERT_TRUE(t.Start(20));
+    ASSERT_TRUE(WaitFor([&] { return s.asked >= 1; }));
+    Sleep(300);
+    EXPECT_EQ(s.periods, 0);
+    EXPECT_EQ(s.asked, 1);
+    // Work stored first, then the wake: the worker asks again and ticks.
+    s.idle = false;
+    t.Wake();
+    ASSERT_TRUE(WaitFor([&] { return s.events == 1 && s.periods >= 3; }));
+    s.idle = true;
+    const int asked = s.asked;
+    Sleep(300);
+    // At most the wait that was under way when it went idle ends in a period.
+    EXPECT_LE(s.asked, asked + 1);
+    t.Stop(BaseThread::kNoTimeout);
+    EXPECT_FALSE(t.IsRunning());
+}
+
 TEST(BaseThread, ThreeWakesDuringAHandlerGiveOneMoreEvent) {
     Recorder r;
     ImplThread<Recorder> t(&r);

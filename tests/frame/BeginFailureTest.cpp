@@ -170,7 +170,11 @@ TEST_F(BeginFailure, EachFailureIsToldOnceAndEndLeavesAStartableEngine) {
 }
 
 TEST_F(BeginFailure, SecondBeginIsToldOnceAndLeavesTheRunningEngineAlone) {
+    const int waited = world.waits;
     ASSERT_TRUE(engine->Begin());
+    // Counted once the pump has waited: its first wait for messages gives its
+    // thread a message-queue handle, which stays until the thread ends.
+    ASSERT_TRUE(WaitFor([&] { return world.waits > waited; }));
     int running = ThreadCount();
     DWORD open = OpenHandleCount();
     EXPECT_FALSE(engine->Begin());

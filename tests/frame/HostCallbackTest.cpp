@@ -160,6 +160,8 @@ std::vector<Export> EveryExport() {
         {"ClearProfile", 0, false, [] { return API_ClearProfile(); }},
         {"ClearAllData", 0, false, [] { return API_ClearAllData(); }},
         {"UpdateJoystick", 0, false, [] { return API_UpdateJoystick(); }},
+        // The default again, so the calls that work leave the timing as it was.
+        {"SetPollPeriod", 0, false, [] { return static_cast<int64_t>(API_SetPollPeriod(15)); }},
         {"UpdateOrv", 0, false, [] { return API_UpdateOrv(); }},
         {"BeginOrv", 0, false, [] { return API_BeginOrv(); }},
         {"EndOrv", 0, false, [] { return API_EndOrv(); }},

@@ -62,7 +62,7 @@ protected:
 const char* const kExports[] = {
     "API_BeginOrv", "API_EndOrv", "API_UpdateOrv", "API_ControlOrv", "API_ReportOrv", "API_PauseOrv",
     "API_ResumeOrv", "API_ResetOrv", "API_ClearAllData", "API_ControlProfileSound", "API_WatchProcess",
-    "API_SetMainHWND", "API_GetJoystickCount", "API_GetJoystickInf", "API_UpdateJoystick",
+    "API_SetMainHWND", "API_SetPollPeriod", "API_GetJoystickCount", "API_GetJoystickInf", "API_UpdateJoystick",
     "API_SetAssignJoyLimit", "API_UpdateAssignJoyFunc", "API_ClearAssignJoyFunc", "API_UpdateAssignJoyPair",
     "API_ClearAssignJoyPair", "API_InitialProfile", "API_SetProfile", "API_ClearProfile", "API_RemoveProfile",
     "API_AddProfile", "API_UpdateProfile", "API_ClearPage", "API_RemovePage", "API_AddPage", "API_UpdatePage",

@@ -59,3 +59,30 @@ TEST(PollAllocation, ControllersDroppingOutAndComingBackAllocateNothing) {
     EXPECT_EQ(g_allocations.load(), 0);
     EXPECT_GT(world.controllers[0].script.acquireCalls, 100);
 }
+
+TEST(PollAllocation, PollsOnChangeEventsAllocateNothing) {
+    FakeWorld world;
+    AddMovingSticks(world, 3);
+    for (FakeController& c : world.controllers) c.script.notifies = true;
+    world.instantWait = true;
+    CountingInput input(world.System());
+    ASSERT_TRUE(input.Start());
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(world.controllers[i].script.notifyEvent);
+        ASSERT_EQ(input.SetJoyLimits(i, i, 1, 99, 100, 0, 0), 1);
+    }
+    ASSERT_TRUE(input.SetPollPeriod(1));
+    g_counting = true;
+    // Each millisecond a device changes and signals, so most polls come from
+    // the events and the wait between them; some from the grid.
+    for (int step = 0; step < 400; ++step) {
+        MoveSticks(world, step);
+        world.controllers[step % 3].script.Changed();
+        world.now += 1;
+        input.BaseJoyInput::Tick();
+    }
+    g_counting = false;
+    EXPECT_EQ(g_allocations.load(), 0);
+    EXPECT_GT(world.waits.load(), 300);
+    EXPECT_GT(input.events, 400);
+}

@@ -29,11 +29,19 @@ public:
     uint32_t now = 1000;
     bool realClock = false;
 
-    uint32_t Now() override { return realClock ? timeGetTime() : now; }
+    std::atomic<int> clockReads{0};  // one per output tick
+
+    uint32_t Now() override {
+        ++clockReads;
+        return realClock ? timeGetTime() : now;
+    }
     UINT Send(UINT count, INPUT* inputs, int size) override {
         std::lock_guard<std::mutex> guard(mutex);
         if (size != static_cast<int>(sizeof(INPUT))) badSize = true;
         calls.emplace_back(inputs, inputs + count);
+        LARGE_INTEGER at;
+        QueryPerformanceCounter(&at);
+        sentAt.push_back(at.QuadPart);
         return count;
     }
     BOOL CursorPos(POINT* point) override {
@@ -55,6 +63,11 @@ public:
     }
     LPARAM ExtraInfo() override { return extraInfo; }
 
+    // When each call was made, on the performance counter.
+    std::vector<LONGLONG> SentAt() {
+        std::lock_guard<std::mutex> guard(mutex);
+        return sentAt;
+    }
     std::vector<std::vector<INPUT>> Calls() {
         std::lock_guard<std::mutex> guard(mutex);
         return calls;
@@ -62,6 +75,7 @@ public:
     void Clear() {
         std::lock_guard<std::mutex> guard(mutex);
         calls.clear();
+        sentAt.clear();
     }
     size_t CallCount() {
         std::lock_guard<std::mutex> guard(mutex);
@@ -82,6 +96,7 @@ public:
 private:
     std::mutex mutex;
     std::vector<std::vector<INPUT>> calls;
+    std::vector<LONGLONG> sentAt;
 };
 
 // One input in a short readable form: "+41" / "-41" key down / up (hex

@@ -5,13 +5,15 @@
 // window received and what a game with OrvanePad read from the virtual pad,
 // and finally the live values the host itself received in preview.
 //
-//   orvane_demo [--profile FILE] [--scenario FILE] [--live SECONDS]
+//   orvane_demo [--profile FILE] [--scenario FILE] [--live SECONDS] [--poll MS]
 //   orvane_demo --install-pad GAME.exe | --remove-pad GAME.exe
 //
 // Without --profile the built-in sample profile (sample-profile.txt) is used;
 // without --scenario demo.txt beside the program is played on the virtual
 // controller. --live skips the virtual controller and the scenario and maps
-// the real controllers for that many seconds. --install-pad and --remove-pad
+// the real controllers for that many seconds. --poll sets the controllers'
+// poll period, 1 to 15 ms (the engine's default 15), before the engine
+// starts. --install-pad and --remove-pad
 // place the pad proxy of the game's bitness in its folder, or take it away
 // (see PadInstall.h), and do nothing else.
 #include <windows.h>
@@ -155,7 +157,10 @@ struct Options {
     std::wstring profile;   // empty: the built-in sample
     std::wstring scenario;  // empty: demo.txt beside the program
     long liveSeconds = -1;  // >= 0: real controllers, no scenario
+    long pollMs = 0;        // 1 to 15: the poll period; 0: the engine's default
 };
+
+constexpr long kMinPollMs = 1, kMaxPollMs = 15;
 
 bool ParseOptions(int argc, wchar_t** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
@@ -170,6 +175,14 @@ bool ParseOptions(int argc, wchar_t** argv, Options& o) {
             wchar_t* end = nullptr;
             o.liveSeconds = std::wcstol(text, &end, 10);
             if (!*text || *end || o.liveSeconds < 0 || o.liveSeconds > kMaxLiveSeconds) return false;
+        } else if (a == L"--poll" && hasValue) {
+            const wchar_t* text = argv[++i];
+            wchar_t* end = nullptr;
+            o.pollMs = std::wcstol(text, &end, 10);
+            if (!*text || *end || o.pollMs < kMinPollMs || o.pollMs > kMaxPollMs) {
+                wprintf(L"--poll takes a period of %ld to %ld ms, not \"%ls\"\n", kMinPollMs, kMaxPollMs, text);
+                return false;
+            }
         } else {
             return false;
         }
@@ -202,7 +215,12 @@ struct ProfileSource {
 
 // Begin, the controllers found, then the profile (the configuration exports
 // work only while the engine is started).
-bool StartWithProfile(Engine& engine, const ProfileSource& profile) {
+bool StartWithProfile(Engine& engine, const ProfileSource& profile, long pollMs) {
+    if (pollMs && !engine.SetPollPeriod(static_cast<int32_t>(pollMs))) {
+        wprintf(L"the engine refused the poll period of %ld ms\n", pollMs);
+        return false;
+    }
+    if (pollMs) wprintf(L"Polling the controllers every %ld ms\n", pollMs);
     wprintf(L"Starting the engine\n");
     if (!engine.Begin()) {
         engine.End();  // a failed start leaves what did start for End to undo
@@ -222,7 +240,7 @@ bool StartWithProfile(Engine& engine, const ProfileSource& profile) {
 // front (a bound one brings its own profile), and the host prints what it is
 // told.
 int RunLive(Engine& engine, const Options& o, const ProfileSource& profile) {
-    if (!StartWithProfile(engine, profile)) return 1;
+    if (!StartWithProfile(engine, profile, o.pollMs)) return 1;
     wprintf(L"Mapping for %ld s: bring a program to the front and use the controller\n", o.liveSeconds);
     PumpFor(static_cast<DWORD>(o.liveSeconds) * 1000);
     engine.End();
@@ -238,8 +256,9 @@ int wmain(int argc, wchar_t** argv) {
     if (argc == 3 && std::wstring(argv[1]) == L"--remove-pad") return RemovePad(argv[2]);
     Options options;
     if (!ParseOptions(argc, argv, options)) {
-        wprintf(L"usage: orvane_demo [--profile FILE] [--scenario FILE] [--live SECONDS]\n"
-                L"       orvane_demo --install-pad GAME.exe | --remove-pad GAME.exe\n");
+        wprintf(L"usage: orvane_demo [--profile FILE] [--scenario FILE] [--live SECONDS] [--poll MS]\n"
+                L"       orvane_demo --install-pad GAME.exe | --remove-pad GAME.exe\n"
+                L"  --poll MS  poll the controllers every MS milliseconds, 1 to 15 (default 15)\n");
         return 2;
     }
     ProfileSource profile;
@@ -274,7 +293,7 @@ int wmain(int argc, wchar_t** argv) {
         wprintf(L"the target window did not come to the front\n");
         return 1;
     }
-    if (!StartWithProfile(engine, profile)) return 1;
+    if (!StartWithProfile(engine, profile, options.pollMs)) return 1;
     PumpFor(600);  // the engine looks at the foreground every half second
     wprintf(L"Playing the scenario (%u steps) with the target window in front\n",
             static_cast<unsigned>(scenario.size()));

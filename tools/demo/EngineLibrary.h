@@ -19,6 +19,7 @@ struct Engine {
     ORV_BOOL (*End)() = nullptr;
     ORV_BOOL (*Report)(int) = nullptr;
     void (*SetMainHWND)(ORV_HWND) = nullptr;
+    decltype(&API_SetPollPeriod) SetPollPeriod = nullptr;
     decltype(&API_AddProfile) AddProfile = nullptr;
     decltype(&API_AddPage) AddPage = nullptr;
     decltype(&API_AddFunction) AddFunction = nullptr;
@@ -41,7 +42,7 @@ struct Engine {
         dll = LoadLibraryW(L"OrvaneRun.dll");
         if (!dll) return false;
         bool ok = Bind(Begin, "API_BeginOrv") && Bind(End, "API_EndOrv") && Bind(Report, "API_ReportOrv") &&
-                  Bind(SetMainHWND, "API_SetMainHWND") && Bind(AddProfile, "API_AddProfile") &&
+                  Bind(SetMainHWND, "API_SetMainHWND") && Bind(SetPollPeriod, "API_SetPollPeriod") && Bind(AddProfile, "API_AddProfile") &&
                   Bind(AddPage, "API_AddPage") && Bind(AddFunction, "API_AddFunction") &&
                   Bind(AddProcess, "API_AddProcess") && Bind(SetAssignJoyLimit, "API_SetAssignJoyLimit") &&
                   Bind(UpdateAssignJoyFunc, "API_UpdateAssignJoyFunc") &&

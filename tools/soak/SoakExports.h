@@ -8,7 +8,7 @@
 #define SOAK_EXPORTS(X)                                                                                   \
     X(API_BeginOrv) X(API_EndOrv) X(API_UpdateOrv) X(API_ControlOrv) X(API_ReportOrv) X(API_PauseOrv)     \
     X(API_ResumeOrv) X(API_ResetOrv) X(API_ClearAllData) X(API_ControlProfileSound) X(API_WatchProcess)   \
-    X(API_SetMainHWND) X(API_GetJoystickCount) X(API_GetJoystickInf) X(API_UpdateJoystick)                \
+    X(API_SetMainHWND) X(API_SetPollPeriod) X(API_GetJoystickCount) X(API_GetJoystickInf) X(API_UpdateJoystick)                \
     X(API_SetAssignJoyLimit) X(API_UpdateAssignJoyFunc) X(API_ClearAssignJoyFunc)                         \
     X(API_UpdateAssignJoyPair) X(API_ClearAssignJoyPair) X(API_InitialProfile) X(API_SetProfile)          \
     X(API_ClearProfile) X(API_RemoveProfile) X(API_AddProfile) X(API_UpdateProfile) X(API_ClearPage)      \

@@ -5,8 +5,9 @@
 // game with OrvanePad queries the pads from 8 threads. A watchdog fails the
 // run when a call or the flow of live reports stalls for over 5 s.
 //
-//   orvane_soak [seconds]          (default 600)
+//   orvane_soak [seconds] [--poll MS]   (default 600 s, the engine's 15 ms)
 //
+// --poll sets the controllers' poll period, 1 to 15 ms, before every Begin.
 // At the end every key and mouse button pressed at the target has its up,
 // nothing is held in the system's key state, the host's handle and thread
 // counts are back where they were after a first start and end, and its
@@ -42,6 +43,7 @@ constexpr SIZE_T kHeapGrowthBound = 1u << 20;
 
 SoakState soak;
 DWORD epoch = 0;
+int32_t pollMs = 0;  // 0: the engine's default period
 Helpers helpers;
 
 void Assign(Dice& d) {
@@ -54,6 +56,10 @@ void Assign(Dice& d) {
 // Begin, the main window, the configuration, reports on. False when Begin failed.
 bool StartEngine(Dice& d, const std::wstring& targetProgram) {
     SoakExports& api = soak.api;
+    if (pollMs) {
+        ORV_BOOL set = Timed(soak, soak.lifeSlot, "API_SetPollPeriod", [&] { return api.API_SetPollPeriod(pollMs); });
+        if (set != 1) soak.Wrong("API_SetPollPeriod before Begin", set);
+    }
     ORV_BOOL begun = Timed(soak, soak.lifeSlot, "API_BeginOrv", [&] { return api.API_BeginOrv(); });
     if (!begun) {
         soak.Wrong("API_BeginOrv after API_EndOrv", 0);
@@ -141,19 +147,33 @@ void RunCycle(Dice& d, DWORD until, const std::wstring& targetProgram, unsigned 
     }
 }
 
-long ParseSeconds(int argc, wchar_t** argv) {
-    if (argc < 2) return 600;
+// A whole number from `min` to `max`, or -1.
+long ParseNumber(const wchar_t* text, long min, long max) {
     wchar_t* end = nullptr;
-    long seconds = std::wcstol(argv[1], &end, 10);
-    if (!*argv[1] || *end || seconds < 10 || seconds > 7 * 24 * 3600) return -1;
-    return seconds;
+    long value = std::wcstol(text, &end, 10);
+    return !*text || *end || value < min || value > max ? -1 : value;
+}
+
+// The run's seconds, and the poll period into `pollMs`; -1 when the command
+// line is not understood.
+long ParseArgs(int argc, wchar_t** argv) {
+    long seconds = 600;
+    int i = 1;
+    if (i < argc && std::wcscmp(argv[i], L"--poll") != 0) seconds = ParseNumber(argv[i++], 10, 7 * 24 * 3600);
+    if (i + 1 < argc && std::wcscmp(argv[i], L"--poll") == 0) {
+        const long ms = ParseNumber(argv[i + 1], 1, 15);
+        if (ms < 0) return -1;
+        pollMs = static_cast<int32_t>(ms);
+        i += 2;
+    }
+    return i == argc ? seconds : -1;
 }
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    long seconds = ParseSeconds(argc, argv);
+    long seconds = ParseArgs(argc, argv);
     if (seconds < 0) {
-        printf("usage: orvane_soak [seconds, at least 10]\n");
+        printf("usage: orvane_soak [seconds, at least 10] [--poll MS, 1 to 15]\n");
         return 2;
     }
     epoch = GetTickCount();
@@ -255,14 +275,20 @@ int wmain(int argc, wchar_t** argv) {
     auto collect = [&] {
         std::vector<InputMessage> input;
         for (const RecordLine& l : ReadRecord(helpers.targetRecord)) {
+            // Ordered by when each input was sent, as the host window's are:
+            // a target that falls behind stamps its lines late, and a key-up
+            // that went to the host's window after a front change would
+            // otherwise seem to come before the target's key-down.
+            const long sent = l.Number("sent", 10, -1);
+            const unsigned long ms = sent >= 0 ? static_cast<unsigned long>(sent) : l.ms;
             bool key = l.word == "keydown" || l.word == "keyup";
             bool button = l.word == "buttondown" || l.word == "buttonup";
             if (key) {
                 char what[16];
                 snprintf(what, sizeof what, "key %02lX", l.Number("vk", 16));
-                input.push_back({l.ms, what, l.word == "keydown", true});
+                input.push_back({ms, what, l.word == "keydown", true});
             } else if (button) {
-                input.push_back({l.ms,
+                input.push_back({ms,
                                  "button " + l.text.substr(l.text.find(' ') + 1,
                                                            l.text.find(" x=") - l.text.find(' ') - 1),
                                  l.word == "buttondown", true});
@@ -298,10 +324,10 @@ int wmain(int argc, wchar_t** argv) {
     bool exercised = pairs.paired > 0 && soak.events.load() > 0 && gameEnd.Number("calls") > 0;
     bool ok = soak.stalls.load() == 0 && soak.wrongResults.load() == 0 && pairs.unpaired.empty() && held.empty() &&
               handlesBack && threadsBack && memoryBounded && gameOk && exercised;
-    printf("soak: %ld s, %lu cycles, calls %lu (wrong results %lu), events %lu in %lu s of preview, notices %lu, joystick changes %lu, "
+    printf("soak: %ld s at a %d ms poll period, %lu cycles, calls %lu (wrong results %lu), events %lu in %lu s of preview, notices %lu, joystick changes %lu, "
            "fronts %lu, keys and buttons paired %lu (unpaired %u, held %u), stalls %lu, game calls %ld (errors %ld, longest %ld ms), "
            "handles %lu -> %lu, threads %lu -> %lu, private bytes %lu KiB -> %lu KiB halfway -> %lu KiB, heap in use %lu KiB -> %lu KiB: %s\n",
-           seconds, cycles, soak.calls.load(), soak.wrongResults.load(), soak.events.load(),
+           seconds, pollMs ? static_cast<int>(pollMs) : 15, cycles, soak.calls.load(), soak.wrongResults.load(), soak.events.load(),
            static_cast<unsigned long>(watchdog.flowMs / 1000), soak.notices.load(),
            joyChanges.load(), fronts, pairs.paired, static_cast<unsigned>(pairs.unpaired.size()),
            static_cast<unsigned>(held.size()), soak.stalls.load(), gameEnd.Number("calls", 10, -1),

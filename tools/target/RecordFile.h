@@ -23,6 +23,8 @@ public:
 
     bool IsOpen() const { return file_ != INVALID_HANDLE_VALUE; }
     DWORD Elapsed() const { return GetTickCount() - start_; }
+    // A tick count of the system's (a message's time) on the record's clock.
+    DWORD Since(DWORD tick) const { return tick - start_; }
     // The performance counter, one clock for every process of the machine:
     // latency measurements stamp both ends of a path with it.
     static long long Counter() {

@@ -2,10 +2,11 @@
 // records what reaches it, one line per event, into a file a test reads:
 //
 //   <ms> ready hwnd=<hex> pid=<n> client=<left>,<top>,<right>,<bottom>   (screen coordinates)
-//   <ms> keydown vk=<hex> scan=<hex> ext=<0|1> repeat=<0|1> qpc=<n>       (also keyup; WM_SYS* too;
-//                                                                          qpc: the performance counter)
+//   <ms> keydown vk=<hex> scan=<hex> ext=<0|1> repeat=<0|1> qpc=<n> sent=<ms> (also keyup; WM_SYS* too;
+//                                                                          qpc: the performance counter,
+//                                                                          sent: the message's own time)
 //   <ms> mousemove x=<client x> y=<client y>
-//   <ms> buttondown <left|right|middle|x1|x2> x=<client x> y=<client y>   (also buttonup)
+//   <ms> buttondown <left|right|middle|x1|x2> x=<client x> y=<client y> sent=<ms>   (also buttonup)
 //   <ms> wheel v=<delta>   /   <ms> wheel h=<delta>
 //   <ms> cursor x=<screen x> y=<screen y>                                 (sampled every 10 ms, on change)
 //   <ms> closed
@@ -28,15 +29,19 @@ bool clickFront = true;
 constexpr UINT_PTR kCursorTimer = 1;
 constexpr UINT_PTR kEndTimer = 2;
 
+// When the input was sent, on the record's clock: a window that falls
+// behind takes its messages late, and the line's own stamp is when it did.
+unsigned long SentMs() { return static_cast<unsigned long>(record->Since(static_cast<DWORD>(GetMessageTime()))); }
+
 void Key(const char* what, WPARAM wParam, LPARAM lParam) {
     const long long counter = RecordFile::Counter();
-    record->Line("%s vk=%02X scan=%02X ext=%d repeat=%d qpc=%lld", what, static_cast<unsigned>(wParam),
+    record->Line("%s vk=%02X scan=%02X ext=%d repeat=%d qpc=%lld sent=%lu", what, static_cast<unsigned>(wParam),
                  static_cast<unsigned>((lParam >> 16) & 0xFF), (lParam >> 24) & 1 ? 1 : 0,
-                 (lParam >> 30) & 1 ? 1 : 0, counter);
+                 (lParam >> 30) & 1 ? 1 : 0, counter, SentMs());
 }
 
 void Button(const char* what, const char* which, LPARAM lParam) {
-    record->Line("%s %s x=%d y=%d", what, which, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+    record->Line("%s %s x=%d y=%d sent=%lu", what, which, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), SentMs());
 }
 
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -11,6 +11,13 @@ constexpr GUID kInstanceBase = {0x4F52564A, 0x4A4F, 0x5956, {0x8A, 0x31, 0x56, 0
 bool IsAxis(int object) { return object >= 0 && object < vjoy::kFirstPov; }
 
 bool SameGuid(REFGUID a, REFGUID b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
+
+// The end-to-end tests run the engine both with and without notification.
+bool NotificationSwitchedOff() {
+    wchar_t value[8];
+    const DWORD n = GetEnvironmentVariableW(L"ORVANE_VJOY_NO_NOTIFY", value, 8);
+    return n == 1 && value[0] == L'1';
+}
 }  // namespace
 
 GUID VJoyDevice::InstanceGuid(int index) {
@@ -197,7 +204,17 @@ HRESULT VJoyDevice::SetDataFormat(LPCDIDATAFORMAT format) {
     return DI_OK;
 }
 
-HRESULT VJoyDevice::SetEventNotification(HANDLE) { return DIERR_UNSUPPORTED; }
+HRESULT VJoyDevice::SetEventNotification(HANDLE event) {
+    // As DirectInput: only while unacquired, and one event at a time.
+    if (acquired_) return DIERR_ACQUIRED;
+    if (!event) {
+        notifier_.Stop();
+        return DI_OK;
+    }
+    if (NotificationSwitchedOff()) return DIERR_UNSUPPORTED;
+    if (notifier_.Running()) return DIERR_HANDLEEXISTS;
+    return notifier_.Start(index_, event) ? DI_OK : DIERR_OUTOFMEMORY;
+}
 
 HRESULT VJoyDevice::SetCooperativeLevel(HWND window, DWORD flags) {
     if (acquired_) return DIERR_ACQUIRED;

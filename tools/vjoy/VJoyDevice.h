@@ -6,10 +6,13 @@
 #include <memory>
 
 #include "VJoyAxisMap.h"
+#include "VJoyNotifier.h"
 #include "VJoySource.h"
 
 // One virtual controller as an IDirectInputDevice8W: the DIJOYSTATE data
 // format only, polled, read with GetDeviceState from the driver's section.
+// It sets an event given to SetEventNotification whenever the driver writes
+// the controller, unless ORVANE_VJOY_NO_NOTIFY=1 switches that off.
 // Like a DirectInput device it expects one caller at a time; only the
 // reference count is atomic.
 class VJoyDevice final : public IDirectInputDevice8W {
@@ -67,4 +70,6 @@ private:
     VJoyAxisProps axes_[8];
     bool formatSet_ = false;
     bool acquired_ = false;
+    // Sets the application's event on each change the driver announces.
+    VJoyNotifier notifier_;
 };

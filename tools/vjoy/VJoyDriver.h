@@ -7,7 +7,9 @@
 
 // The writer side of the virtual controllers: creates the named section and
 // changes what the test-double dinput8.dll reads. One driver per section;
-// the section lives as long as some process holds it.
+// the section lives as long as some process holds it. After every write the
+// driver sets the change event of each controller it concerns (all of them
+// for the device count), which a reader that notifies waits on.
 class VJoyDriver {
 public:
     VJoyDriver() = default;
@@ -41,9 +43,11 @@ public:
 
 private:
     // Runs `change` on the section between two sequence increments.
+    // `device` -1: every controller.
     template <class Fn>
-    bool Write(Fn change);
+    bool Write(int device, Fn change);
 
     HANDLE mapping_ = nullptr;
+    HANDLE changed_[kVJoyMaxDevices] = {};
     volatile VJoySectionData* view_ = nullptr;
 };

@@ -20,6 +20,7 @@ constexpr int32_t kVJoyAxisMin = -1000;
 constexpr int32_t kVJoyAxisMax = 1000;
 constexpr uint32_t kVJoyPovCentred = 0xFFFFFFFFu;
 constexpr int kVJoyNameLength = 64;
+constexpr int kVJoyChangeEventNameLength = 64;
 
 enum VJoyDeviceKind : uint32_t { kVJoyGamepad = 0, kVJoyJoystick = 1 };
 
@@ -77,4 +78,16 @@ inline bool ReadVJoySection(const volatile VJoySectionData* section, VJoySection
         return true;
     }
     return false;
+}
+
+// The auto-reset event the driver sets after every write that concerns
+// controller `index`: the section's name, ".Changed.", the index.
+inline void VJoyChangeEventName(int index, wchar_t (&name)[kVJoyChangeEventNameLength]) {
+    static_assert(sizeof(kVJoySectionName) / sizeof(wchar_t) + 12 < kVJoyChangeEventNameLength, "name length");
+    const wchar_t suffix[] = L".Changed.";
+    int n = 0;
+    for (const wchar_t* c = kVJoySectionName; *c; ++c) name[n++] = *c;
+    for (const wchar_t* c = suffix; *c; ++c) name[n++] = *c;
+    name[n++] = static_cast<wchar_t>(L'0' + index % 10);
+    name[n] = L'\0';
 }

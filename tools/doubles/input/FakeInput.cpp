@@ -21,7 +21,10 @@ public:
     ULONG STDMETHODCALLTYPE AddRef() override { return ++s_->refs; }
     ULONG STDMETHODCALLTYPE Release() override {
         LONG left = --s_->refs;
-        if (left == 0) delete this;
+        if (left == 0) {
+            s_->Record(DeviceCall::Release);
+            delete this;
+        }
         return left;
     }
     HRESULT STDMETHODCALLTYPE GetCapabilities(LPDIDEVCAPS caps) override {
@@ -60,16 +63,20 @@ public:
     }
     HRESULT STDMETHODCALLTYPE Acquire() override {
         ++s_->acquireCalls;
+        s_->Record(DeviceCall::Acquire);
         if (s_->acquireLost > 0) {
             --s_->acquireLost;
             return DIERR_INPUTLOST;
         }
         if (s_->unplugged) return DIERR_UNPLUGGED;
         s_->acquired = true;
+        s_->acquiredByCall = true;
         return DI_OK;
     }
     HRESULT STDMETHODCALLTYPE Unacquire() override {
         ++s_->unacquireCalls;
+        s_->Record(DeviceCall::Unacquire);
+        s_->acquiredByCall = false;
         return DI_OK;
     }
     HRESULT STDMETHODCALLTYPE GetDeviceState(DWORD size, LPVOID data) override {
@@ -91,7 +98,13 @@ public:
         s_->dataFormat = format;
         return s_->setDataFormat;
     }
-    HRESULT STDMETHODCALLTYPE SetEventNotification(HANDLE) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetEventNotification(HANDLE event) override {
+        s_->Record(event ? DeviceCall::SetEvent : DeviceCall::ClearEvent);
+        if (!s_->notifies) return E_NOTIMPL;
+        if (s_->acquiredByCall) return DIERR_ACQUIRED;
+        s_->notifyEvent = event;
+        return DI_OK;
+    }
     HRESULT STDMETHODCALLTYPE SetCooperativeLevel(HWND window, DWORD flags) override {
         s_->cooperativeWindow = window;
         s_->cooperativeFlags = flags;
@@ -251,8 +264,29 @@ bool FakeIsXInputDevice(const GUID& product) {
 
 DWORD WINAPI FakeClock() { return g_world->now; }
 
+DWORD WINAPI FakeWait(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD ms, DWORD wakeMask) {
+    ++g_world->waits;
+    g_world->lastWaitMs = ms;
+    g_world->lastWaitCount = count;
+    g_world->lastWakeMask = wakeMask;
+    if (!g_world->instantWait) return MsgWaitForMultipleObjects(count, handles, waitAll, ms, wakeMask);
+    if (count == 0) return WAIT_TIMEOUT;
+    const DWORD r = WaitForMultipleObjects(count, handles, waitAll, 0);
+    return r < WAIT_OBJECT_0 + count ? r : WAIT_TIMEOUT;
+}
+
 std::wstring FakeSettingsPath() { return g_world->settingsPath; }
 }  // namespace
+
+void DeviceScript::Changed() {
+    if (notifyEvent) SetEvent(notifyEvent);
+}
+
+int DeviceScript::FirstCall(DeviceCall call) const {
+    for (int i = 0; i < callCount && i < kCallLog; ++i)
+        if (calls[i] == call) return i;
+    return -1;
+}
 
 void DeviceScript::Centre() {
     std::memset(&state, 0, sizeof(state));
@@ -300,6 +334,7 @@ JoySystem FakeWorld::System() const {
     s.loadXInput = &FakeLoadXInput;
     s.isXInputDevice = &FakeIsXInputDevice;
     s.clock = &FakeClock;
+    s.waitForChange = &FakeWait;
     s.settingsPath = &FakeSettingsPath;
     return s;
 }

@@ -12,6 +12,9 @@
 
 #include "input/JoySystem.h"
 
+// The calls of a device's life the order of which matters.
+enum class DeviceCall : uint8_t { SetEvent, ClearEvent, Acquire, Unacquire, Release };
+
 // What one scripted DirectInput device answers, and what it was asked.
 struct DeviceScript {
     HRESULT setDataFormat = DI_OK;
@@ -35,6 +38,18 @@ struct DeviceScript {
     // -255..255), as a real device does.
     bool rangeSet[8] = {};
     DIJOYSTATE state{};
+    // Whether SetEventNotification takes a handle (E_NOTIMPL otherwise, as a
+    // device without notification answers), and the one it holds.
+    bool notifies = false;
+    HANDLE notifyEvent = nullptr;
+    // Acquired through Acquire and not unacquired since: DirectInput then
+    // refuses a new event.
+    bool acquiredByCall = false;
+    // The first kCallLog calls of SetEventNotification, Acquire, Unacquire
+    // and the last Release, in order; fixed, as polls re-acquire.
+    static constexpr int kCallLog = 64;
+    DeviceCall calls[kCallLog] = {};
+    int callCount = 0;
 
     struct Property {
         const GUID* which;
@@ -57,6 +72,15 @@ struct DeviceScript {
 
     DeviceScript() { Centre(); }
     void Centre();
+    // The script changed `state`: the device sets its event, as a real one
+    // does on a change.
+    void Changed();
+    void Record(DeviceCall call) {
+        if (callCount < kCallLog) calls[callCount] = call;
+        ++callCount;
+    }
+    // Position of the first `call` in the log, or -1.
+    int FirstCall(DeviceCall call) const;
 };
 
 // One controller the fake DirectInput enumerates.
@@ -92,6 +116,14 @@ struct FakeWorld {
     std::vector<GUID> wmiXInputProducts;  // products WMI recognises
     int wmiQueries = 0;
     std::atomic<DWORD> now{1000};  // also read by the pump thread
+    // The pump's wait for change events: the real wait, or (instantWait) one
+    // that returns at once, reporting the first signalled event or a time-out,
+    // so a test drives it without real time. What the last wait was asked.
+    bool instantWait = false;
+    std::atomic<int> waits{0};
+    std::atomic<DWORD> lastWaitMs{0};
+    std::atomic<DWORD> lastWaitCount{0};
+    std::atomic<DWORD> lastWakeMask{0};
     std::wstring settingsPath;
     LONG directInputRefs = 0;
 

@@ -27,6 +27,7 @@ struct OrvaneHost {
         ORV_RESOLVE(API_AddPage);
         ORV_RESOLVE(API_AddFunction);
         ORV_RESOLVE(API_SetMainHWND);
+        ORV_RESOLVE(API_SetPollPeriod);
         ORV_RESOLVE(API_InitialProfile);
         ORV_RESOLVE(API_AddProcess);
         ORV_RESOLVE(API_RemoveProcess);
@@ -53,7 +54,7 @@ struct OrvaneHost {
     bool Complete() const {
         return dll && API_BeginOrv && API_EndOrv && API_ControlOrv && API_ReportOrv && API_GetJoystickCount &&
                API_GetJoystickInf && API_UpdateJoystick && API_SetAssignJoyLimit && API_AddProfile &&
-               API_SetProfile && API_AddPage && API_AddFunction && API_SetMainHWND && API_InitialProfile && API_AddProcess && API_RemoveProcess &&
+               API_SetProfile && API_AddPage && API_AddFunction && API_SetMainHWND && API_SetPollPeriod && API_InitialProfile && API_AddProcess && API_RemoveProcess &&
                API_GetUserFolder && API_Log && API_GetLastReason &&
                SetCBOnProfilePage && SetCBOnStatus && SetCBOnXYZRot && SetCBOnPair && SetCBOnPov && SetCBOnButton &&
                SetCBOnSliderTrigger && SetCBOnAction;
@@ -73,6 +74,7 @@ struct OrvaneHost {
     decltype(&::API_AddPage) API_AddPage = nullptr;
     decltype(&::API_AddFunction) API_AddFunction = nullptr;
     decltype(&::API_SetMainHWND) API_SetMainHWND = nullptr;
+    decltype(&::API_SetPollPeriod) API_SetPollPeriod = nullptr;
     decltype(&::API_InitialProfile) API_InitialProfile = nullptr;
     decltype(&::API_AddProcess) API_AddProcess = nullptr;
     decltype(&::API_RemoveProcess) API_RemoveProcess = nullptr;
