@@ -1,6 +1,7 @@
 // The soak's end check of pressed keys and buttons: a press at the target
 // counts as let go only when an up of the same key follows it, at the
-// target or at the host's window that took the front meanwhile.
+// target or at the host's window that took the front meanwhile, or, for a
+// key, when the window that took the press lost the keyboard focus after it.
 #include <gtest/gtest.h>
 
 #include "SoakPairs.h"
@@ -9,6 +10,7 @@ namespace {
 InputMessage At(unsigned long ms, const char* what, bool down, bool atTarget = true) {
     return {ms, what, down, atTarget};
 }
+InputMessage FocusLost(unsigned long ms, bool atTarget = true) { return {ms, kFocusLost, false, atTarget}; }
 }  // namespace
 
 TEST(SoakPairs, EachCaseCountsItsPairsAndNamesWhatStayedDown) {
@@ -33,6 +35,18 @@ TEST(SoakPairs, EachCaseCountsItsPairsAndNamesWhatStayedDown) {
          0, 0},
         {"a press that never came up at the host's window",
          {At(10, "key 41", true, false)}, 0, 1},
+        // The up of a key reaches the window in front, or none while the
+        // front is changing hands: a window that lost the focus gets none.
+        {"the target lost the focus after the down", {At(10, "key 41", true), FocusLost(12)}, 1, 0},
+        {"a focus loss in the same millisecond", {At(10, "key 41", true), FocusLost(10)}, 1, 0},
+        {"a focus loss before the down does not release it", {FocusLost(5), At(10, "key 41", true)}, 0, 1},
+        {"the host's window losing the focus does not release the target's key",
+         {At(10, "key 41", true), FocusLost(12, false)}, 0, 1},
+        {"the host's window's key let go by its focus loss", {At(10, "key 41", true, false), FocusLost(12, false)}, 0, 0},
+        {"a focus loss lets no mouse button go: its up goes to the window under the pointer",
+         {At(10, "button left", true), FocusLost(12)}, 0, 1},
+        {"a press after the focus came back needs its own up",
+         {At(10, "key 41", true), FocusLost(12), At(30, "key 41", true)}, 1, 1},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);

@@ -23,7 +23,7 @@ struct Helpers {
     bool Start(DWORD gameMs) {
         targetRecord = TempRecordPath(L"soak_target");
         gameRecord = TempRecordPath(L"soak_game");
-        if (!target.Start(L"\"" + ExeFolder() + L"target_window.exe\" \"" + targetRecord + L"\" --seconds 100000 --no-click-front"))
+        if (!target.Start(L"\"" + ExeFolder() + L"target_window.exe\" \"" + targetRecord + L"\" --seconds 100000 --no-click-front --focus"))
             return false;
         if (!WaitFor([&] { return FindTarget("ready") != nullptr; })) return false;
         RecordLine ready = *FindTarget("ready");

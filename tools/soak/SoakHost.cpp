@@ -8,8 +8,11 @@
 //   orvane_soak [seconds] [--poll MS]   (default 600 s, the engine's 15 ms)
 //
 // --poll sets the controllers' poll period, 1 to 15 ms, before every Begin.
-// At the end every key and mouse button pressed at the target has its up,
-// nothing is held in the system's key state, the host's handle and thread
+// At the end every key and mouse button pressed at the target has its up
+// (or, for a key, the target lost the focus after it: the up then reaches
+// the window in front, or none while the front changes hands), every press
+// the system took in has its release (low-level hooks count them), nothing
+// is held in the system's key state, the host's handle and thread
 // counts are back where they were after a first start and end, and its
 // committed private memory grew by less than kPrivateGrowthBound and the
 // bytes in use in its heaps by less than kHeapGrowthBound. One summary line;
@@ -29,6 +32,7 @@
 #include "SoakFigures.h"
 #include "SoakHelpers.h"
 #include "SoakHostWindow.h"
+#include "SoakInjected.h"
 #include "SoakJoy.h"
 #include "SoakPairs.h"
 #include "SoakState.h"
@@ -195,6 +199,11 @@ int wmain(int argc, wchar_t** argv) {
         return 1;
     }
     RegisterCallbacks(soak);
+    InjectedInput injected;
+    if (!injected.Start()) {
+        printf("soak: cannot hook the keyboard and mouse input\n");
+        return 1;
+    }
     soak.hostWindow = CreateHostWindow(epoch);
     const DWORD warmUpMs = 4000;
     if (!soak.hostWindow || !helpers.Start(static_cast<DWORD>(seconds) * 1000u + warmUpMs)) {
@@ -292,6 +301,9 @@ int wmain(int argc, wchar_t** argv) {
                                  "button " + l.text.substr(l.text.find(' ') + 1,
                                                            l.text.find(" x=") - l.text.find(' ') - 1),
                                  l.word == "buttondown", true});
+            } else if (l.word == "unfocus") {
+                // When the target took it: every key it had down before.
+                input.push_back({l.ms, kFocusLost, false, true});
             }
         }
         AddHostInput(input);
@@ -311,26 +323,30 @@ int wmain(int argc, wchar_t** argv) {
     std::vector<int> held;
     for (int vk = 1; vk < 255; ++vk)
         if (GetAsyncKeyState(vk) & 0x8000) held.push_back(vk);
+    injected.Stop();
+    const std::vector<std::string> stillDown = injected.StillDown();
     helpers.Close();
     soak.api.Unload();
 
     for (const std::string& u : pairs.unpaired) printf("soak: never released: %s\n", u.c_str());
     for (int vk : held) printf("soak: still held in the key state: vk %02X\n", vk);
+    for (const std::string& d : stillDown) printf("soak: injected and never released: %s\n", d.c_str());
     bool handlesBack = after.handles <= before.handles;
     bool threadsBack = after.threads <= before.threads;
     bool memoryBounded = after.privateBytes <= before.privateBytes + kPrivateGrowthBound &&
                          after.heapBytes <= before.heapBytes + kHeapGrowthBound;
     bool gameOk = gameDone && gameEnd.Number("errors") == 0 && gameEnd.Number("stalled") == 0;
-    bool exercised = pairs.paired > 0 && soak.events.load() > 0 && gameEnd.Number("calls") > 0;
+    bool exercised = pairs.paired > 0 && injected.Presses() > 0 && soak.events.load() > 0 && gameEnd.Number("calls") > 0;
     bool ok = soak.stalls.load() == 0 && soak.wrongResults.load() == 0 && pairs.unpaired.empty() && held.empty() &&
-              handlesBack && threadsBack && memoryBounded && gameOk && exercised;
+              stillDown.empty() && handlesBack && threadsBack && memoryBounded && gameOk && exercised;
     printf("soak: %ld s at a %d ms poll period, %lu cycles, calls %lu (wrong results %lu), events %lu in %lu s of preview, notices %lu, joystick changes %lu, "
-           "fronts %lu, keys and buttons paired %lu (unpaired %u, held %u), stalls %lu, game calls %ld (errors %ld, longest %ld ms), "
+           "fronts %lu, keys and buttons paired %lu (unpaired %u, held %u), injected presses %lu releases %lu (still down %u), stalls %lu, game calls %ld (errors %ld, longest %ld ms), "
            "handles %lu -> %lu, threads %lu -> %lu, private bytes %lu KiB -> %lu KiB halfway -> %lu KiB, heap in use %lu KiB -> %lu KiB: %s\n",
            seconds, pollMs ? static_cast<int>(pollMs) : 15, cycles, soak.calls.load(), soak.wrongResults.load(), soak.events.load(),
            static_cast<unsigned long>(watchdog.flowMs / 1000), soak.notices.load(),
            joyChanges.load(), fronts, pairs.paired, static_cast<unsigned>(pairs.unpaired.size()),
-           static_cast<unsigned>(held.size()), soak.stalls.load(), gameEnd.Number("calls", 10, -1),
+           static_cast<unsigned>(held.size()), injected.Presses(), injected.Releases(),
+           static_cast<unsigned>(stillDown.size()), soak.stalls.load(), gameEnd.Number("calls", 10, -1),
            gameEnd.Number("errors", 10, -1), gameEnd.Number("maxms", 10, -1), static_cast<unsigned long>(before.handles),
            static_cast<unsigned long>(after.handles), static_cast<unsigned long>(before.threads),
            static_cast<unsigned long>(after.threads), static_cast<unsigned long>(before.privateBytes >> 10),

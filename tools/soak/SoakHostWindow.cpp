@@ -16,6 +16,9 @@ struct Latest {
 };
 Latest hostKeys[256];
 Latest hostButtons[5];
+// The latest loss of the keyboard focus: keys down here get no up after it.
+unsigned long focusLost = 0;
+bool anyFocusLost = false;
 const char* const kButtonNames[5] = {"left", "right", "middle", "x1", "x2"};
 
 void HostInput(Latest& l, bool down) {
@@ -39,6 +42,11 @@ LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_KEYDOWN: case WM_SYSKEYDOWN: case WM_KEYUP: case WM_SYSKEYUP:
         HostInput(hostKeys[wParam & 0xFF], msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN);
         return 0;
+    case WM_KILLFOCUS:
+        // Sent, not posted: the time is now, not the last message's.
+        focusLost = std::max(focusLost, static_cast<unsigned long>(GetTickCount() - epoch));
+        anyFocusLost = true;
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
     case WM_LBUTTONDOWN: case WM_LBUTTONUP: HostInput(hostButtons[0], msg == WM_LBUTTONDOWN); return 0;
     case WM_RBUTTONDOWN: case WM_RBUTTONUP: HostInput(hostButtons[1], msg == WM_RBUTTONDOWN); return 0;
     case WM_MBUTTONDOWN: case WM_MBUTTONUP: HostInput(hostButtons[2], msg == WM_MBUTTONDOWN); return 0;
@@ -88,4 +96,5 @@ void AddHostInput(std::vector<InputMessage>& input) {
         AddLatest(input, hostKeys[vk], what);
     }
     for (int b = 0; b < 5; ++b) AddLatest(input, hostButtons[b], std::string("button ") + kButtonNames[b]);
+    if (anyFocusLost) input.push_back({focusLost, kFocusLost, false, false});
 }

@@ -9,9 +9,10 @@
 //   <ms> buttondown <left|right|middle|x1|x2> x=<client x> y=<client y> sent=<ms>   (also buttonup)
 //   <ms> wheel v=<delta>   /   <ms> wheel h=<delta>
 //   <ms> cursor x=<screen x> y=<screen y>                                 (sampled every 10 ms, on change)
+//   <ms> focus sent=<ms>   /   <ms> unfocus sent=<ms>                 (with --focus: keyboard focus got, lost)
 //   <ms> closed
 //
-//   target_window <record file> [--seconds N] [--title TEXT] [--no-click-front]
+//   target_window <record file> [--seconds N] [--title TEXT] [--no-click-front] [--focus]
 // It ends on WM_CLOSE or after N seconds (default 120). With --no-click-front
 // a click does not bring it to the front, so that injected clicks leave the
 // front to whoever holds it.
@@ -26,6 +27,7 @@ namespace {
 RecordFile* record = nullptr;
 POINT lastCursor = {-100000, -100000};
 bool clickFront = true;
+bool recordFocus = false;
 constexpr UINT_PTR kCursorTimer = 1;
 constexpr UINT_PTR kEndTimer = 2;
 
@@ -59,6 +61,14 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_XBUTTONUP: Button("buttonup", GET_XBUTTON_WPARAM(wParam) == XBUTTON1 ? "x1" : "x2", lParam); return TRUE;
     case WM_MOUSEWHEEL: record->Line("wheel v=%d", GET_WHEEL_DELTA_WPARAM(wParam)); return 0;
     case WM_MOUSEHWHEEL: record->Line("wheel h=%d", GET_WHEEL_DELTA_WPARAM(wParam)); return 0;
+    case WM_SETFOCUS:
+        if (recordFocus) record->Line("focus sent=%lu", SentMs());
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    case WM_KILLFOCUS:
+        // The window keeps no key down past this line: their ups go to the
+        // window that takes the focus, or to none.
+        if (recordFocus) record->Line("unfocus sent=%lu", SentMs());
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
     case WM_MOUSEACTIVATE:
         if (!clickFront) return MA_NOACTIVATE;
         return DefWindowProcW(hwnd, msg, wParam, lParam);
@@ -91,6 +101,7 @@ int wmain(int argc, wchar_t** argv) {
         if (a == L"--seconds" && i + 1 < argc) seconds = _wtoi(argv[++i]);
         else if (a == L"--title" && i + 1 < argc) title = argv[++i];
         else if (a == L"--no-click-front") clickFront = false;
+        else if (a == L"--focus") recordFocus = true;
         else path = argv[i];
     }
     if (!path) return 2;
