@@ -62,17 +62,12 @@ set_tests_properties(test_soak PROPERTIES
     RESOURCE_LOCK "orvane_e2e;orvane_pad_section")
 
 # A minute of the soak run with the controllers polled every millisecond.
-# Opt-in for now: about one run in twenty reports keys the target window saw
-# pressed and never released while the system's key state has them up.
-option(ORVANE_SOAK_POLL1 "Register the soak minute at a 1 ms poll period" OFF)
-if(ORVANE_SOAK_POLL1)
-  add_test(NAME test_soak_poll1 COMMAND orvane_soak 60 --poll 1 WORKING_DIRECTORY ${ORVANE_E2E_DIR})
-  set_tests_properties(test_soak_poll1 PROPERTIES
-      ENVIRONMENT "${ORVANE_E2E_ENV}"
-      TIMEOUT 200
-      LABELS xvfb
-      RESOURCE_LOCK "orvane_e2e;orvane_pad_section")
-endif()
+add_test(NAME test_soak_poll1 COMMAND orvane_soak 60 --poll 1 WORKING_DIRECTORY ${ORVANE_E2E_DIR})
+set_tests_properties(test_soak_poll1 PROPERTIES
+    ENVIRONMENT "${ORVANE_E2E_ENV}"
+    TIMEOUT 200
+    LABELS xvfb
+    RESOURCE_LOCK "orvane_e2e;orvane_pad_section")
 
 # The demo itself, as `./orvane demo` runs it.
 add_test(NAME test_demo
