@@ -53,8 +53,9 @@ bool Run(VJoyDriver& driver, int periodMs, int run, LatencyRun& out) {
 void PrintFigures(int periodMs, const LatencySummary& m) {
     LatencyGoals goals;
     if (periodMs == kDefaultPeriodMs) {
-        printf("design at 15 ms: mean ~7.5 ms, worst ~15 ms\n");
-        goals = {{"7.5 +- 2 ms (design mean)", 5.5, 9.5}, {"< 17 ms", 0, 17.0, true}, {"<= 15 ms (design worst)", 0, 15.0}};
+        // As for keys: the grid's figures bound a polled pad.
+        printf("design at 15 ms: mean ~7.5 ms, worst ~15 ms for a pad polled on the grid; a pad that signals its changes is read at once\n");
+        goals = {{"<= 9.5 ms (grid mean 7.5 +- 2 ms)", 0, 9.5}, {"< 17 ms", 0, 17.0, true}, {"<= 15 ms (design worst)", 0, 15.0}};
     } else if (periodMs == 1) {
         goals = {{}, {"<= 3 ms", 0, 3.0}, {}};
     }
