@@ -107,6 +107,21 @@ inline void PrintLatency(const char* what, int periodMs, const LatencySummary& m
     if (!whole) printf("poll %d ms: %d changes never arrived\n", periodMs, m.lost);
 }
 
+// A program's goals: at the default period the grid's figures, which bound a
+// pad that is polled (a pad that signals its changes is read at once, so
+// they are upper bounds), and the low-latency goals at 1 ms.
+struct PeriodGoals {
+    const char* designAt15;  // "mean ~10 ms, worst ~20 ms"
+    LatencyGoals at15, at1;
+};
+
+inline void PrintLatencyAtPeriod(const char* what, int periodMs, const LatencySummary& m, const PeriodGoals& g) {
+    if (periodMs == kDefaultPeriodMs)
+        printf("design at 15 ms: %s for a pad polled on the grid; a pad that signals its changes is read at once\n",
+               g.designAt15);
+    PrintLatency(what, periodMs, m, periodMs == kDefaultPeriodMs ? g.at15 : periodMs == 1 ? g.at1 : LatencyGoals{});
+}
+
 template <class Run>
 bool RunLatency(int runs, Run run, LatencySummary& summary) {
     std::vector<double> p50s, p99s, maxes;

@@ -56,18 +56,11 @@ bool Run(VJoyDriver& driver, int periodMs, int run, LatencyRun& out) {
                                out);
 }
 
-void PrintFigures(int periodMs, const LatencySummary& m) {
-    LatencyGoals goals;
-    if (periodMs == kDefaultPeriodMs) {
-        // The grid's figures bound a pad that is polled; the virtual
-        // controller signals its changes and is read at once.
-        printf("design at 15 ms: mean ~10 ms, worst ~20 ms for a pad polled on the grid; a pad that signals its changes is read at once\n");
-        goals = {{"<= 12 ms (grid 10 +- 2 ms)", 0, 12.0}, {"< 22 ms", 0, 22.0, true}, {"<= 20 ms (design worst)", 0, 20.0}};
-    } else if (periodMs == 1) {
-        goals = {{"<= 2 ms", 0, 2.0}, {"<= 5 ms", 0, 5.0}, {}};
-    }
-    PrintLatency("key latency", periodMs, m, goals);
-}
+const PeriodGoals kGoals = {
+    "mean ~10 ms, worst ~20 ms",
+    {{"<= 12 ms (grid 10 +- 2 ms)", 0, 12.0}, {"< 22 ms", 0, 22.0, true}, {"<= 20 ms (design worst)", 0, 20.0}},
+    {{"<= 2 ms", 0, 2.0}, {"<= 5 ms", 0, 5.0}, {}},
+};
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -83,7 +76,7 @@ int main(int argc, char** argv) {
                periodMs, kButton, kKey, kRuns, kSamples);
         LatencySummary m;
         if (!RunLatency(kRuns, [&](int run, LatencyRun& r) { return Run(driver, periodMs, run, r); }, m)) return 1;
-        PrintFigures(periodMs, m);
+        PrintLatencyAtPeriod("key latency", periodMs, m, kGoals);
     }
     return 0;
 }

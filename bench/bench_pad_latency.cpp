@@ -50,17 +50,11 @@ bool Run(VJoyDriver& driver, int periodMs, int run, LatencyRun& out) {
                                out);
 }
 
-void PrintFigures(int periodMs, const LatencySummary& m) {
-    LatencyGoals goals;
-    if (periodMs == kDefaultPeriodMs) {
-        // As for keys: the grid's figures bound a polled pad.
-        printf("design at 15 ms: mean ~7.5 ms, worst ~15 ms for a pad polled on the grid; a pad that signals its changes is read at once\n");
-        goals = {{"<= 9.5 ms (grid mean 7.5 +- 2 ms)", 0, 9.5}, {"< 17 ms", 0, 17.0, true}, {"<= 15 ms (design worst)", 0, 15.0}};
-    } else if (periodMs == 1) {
-        goals = {{}, {"<= 3 ms", 0, 3.0}, {}};
-    }
-    PrintLatency("pad latency", periodMs, m, goals);
-}
+const PeriodGoals kGoals = {
+    "mean ~7.5 ms, worst ~15 ms",
+    {{"<= 9.5 ms (grid mean 7.5 +- 2 ms)", 0, 9.5}, {"< 17 ms", 0, 17.0, true}, {"<= 15 ms (design worst)", 0, 15.0}},
+    {{}, {"<= 3 ms", 0, 3.0}, {}},
+};
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,7 +70,7 @@ int main(int argc, char** argv) {
                periodMs, kButton, kRuns, kSamples);
         LatencySummary m;
         if (!RunLatency(kRuns, [&](int run, LatencyRun& r) { return Run(driver, periodMs, run, r); }, m)) return 1;
-        PrintFigures(periodMs, m);
+        PrintLatencyAtPeriod("pad latency", periodMs, m, kGoals);
     }
     return 0;
 }
