@@ -422,9 +422,15 @@ TEST_F(Game13, ManyThreadsQueryWhileTheEngineComesAndGoes) {
         EXPECT_TRUE(WaitFor([&] { return served > before; })) << round;
         engine.CloseMap();
         if (round % 10 == 9) {
-            // Now and then let the proxy notice the engine is gone.
-            int releases = DebugTexts::Count(kRelease);
-            EXPECT_TRUE(WaitFor([&] { return DebugTexts::Count(kRelease) > releases; })) << round;
+            // Now and then let the proxy notice the engine is gone: pad 0 is
+            // answered from the system again. (A beat that came late may
+            // have let the proxy go before the close already, so a new
+            // release text need not come.)
+            EXPECT_TRUE(WaitFor([&] {
+                DWORD r = 0;
+                const XINPUT_STATE s = Query(pad, 0, &r);
+                return r != kSuccess || IsZero(s);
+            })) << round;
         }
     }
     done = true;
