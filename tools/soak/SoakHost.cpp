@@ -293,9 +293,7 @@ int wmain(int argc, wchar_t** argv) {
             bool key = l.word == "keydown" || l.word == "keyup";
             bool button = l.word == "buttondown" || l.word == "buttonup";
             if (key) {
-                char what[16];
-                snprintf(what, sizeof what, "key %02lX", l.Number("vk", 16));
-                input.push_back({ms, what, l.word == "keydown", true});
+                input.push_back({ms, KeyName(static_cast<unsigned long>(l.Number("vk", 16))), l.word == "keydown", true});
             } else if (button) {
                 input.push_back({ms,
                                  "button " + l.text.substr(l.text.find(' ') + 1,

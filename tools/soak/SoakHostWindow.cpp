@@ -15,11 +15,10 @@ struct Latest {
     bool anyDown = false, anyUp = false;
 };
 Latest hostKeys[256];
-Latest hostButtons[5];
+Latest hostButtons[kMouseButtonCount];
 // The latest loss of the keyboard focus: keys down here get no up after it.
 unsigned long focusLost = 0;
 bool anyFocusLost = false;
-const char* const kButtonNames[5] = {"left", "right", "middle", "x1", "x2"};
 
 void HostInput(Latest& l, bool down) {
     unsigned long ms = static_cast<unsigned long>(static_cast<DWORD>(GetMessageTime()) - epoch);
@@ -90,11 +89,7 @@ void PumpFor(DWORD ms) {
 
 
 void AddHostInput(std::vector<InputMessage>& input) {
-    for (int vk = 0; vk < 256; ++vk) {
-        char what[16];
-        snprintf(what, sizeof what, "key %02X", vk);
-        AddLatest(input, hostKeys[vk], what);
-    }
-    for (int b = 0; b < 5; ++b) AddLatest(input, hostButtons[b], std::string("button ") + kButtonNames[b]);
+    for (int vk = 0; vk < 256; ++vk) AddLatest(input, hostKeys[vk], KeyName(static_cast<unsigned long>(vk)));
+    for (int b = 0; b < kMouseButtonCount; ++b) AddLatest(input, hostButtons[b], ButtonName(b));
     if (anyFocusLost) input.push_back({focusLost, kFocusLost, false, false});
 }

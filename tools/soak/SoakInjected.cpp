@@ -1,13 +1,12 @@
 #include "SoakInjected.h"
 
-#include <cstdio>
+#include "SoakPairs.h"
 
 namespace {
 // One hook set per process; the hook procedures have no context of their own.
 volatile LONG keyDown[256];
-volatile LONG buttonDown[5];
+volatile LONG buttonDown[kMouseButtonCount];
 volatile LONG presses = 0, releases = 0;
-const char* const kButtonNames[5] = {"left", "right", "middle", "x1", "x2"};
 
 void Note(volatile LONG& state, bool down) {
     InterlockedExchange(&state, down ? 1 : 0);
@@ -79,14 +78,10 @@ void InjectedInput::Stop() {
 
 std::vector<std::string> InjectedInput::StillDown() const {
     std::vector<std::string> down;
-    for (int vk = 0; vk < 256; ++vk) {
-        if (!keyDown[vk]) continue;
-        char what[16];
-        snprintf(what, sizeof what, "key %02X", vk);
-        down.push_back(what);
-    }
-    for (int b = 0; b < 5; ++b)
-        if (buttonDown[b]) down.push_back(std::string("button ") + kButtonNames[b]);
+    for (int vk = 0; vk < 256; ++vk)
+        if (keyDown[vk]) down.push_back(KeyName(static_cast<unsigned long>(vk)));
+    for (int b = 0; b < kMouseButtonCount; ++b)
+        if (buttonDown[b]) down.push_back(ButtonName(b));
     return down;
 }
 

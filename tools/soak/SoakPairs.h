@@ -6,9 +6,22 @@
 // released while the front is changing hands, its up reaches no window, and
 // the window that took the press saw its focus go instead. The soak's hooks
 // check separately that every injected press came up.
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
+
+// The names the pairing goes by: "key 41", "button left".
+inline std::string KeyName(unsigned long vk) {
+    char what[16];
+    snprintf(what, sizeof what, "key %02lX", vk & 0xFF);
+    return what;
+}
+constexpr int kMouseButtonCount = 5;
+inline std::string ButtonName(int index) {
+    static const char* const kNames[kMouseButtonCount] = {"left", "right", "middle", "x1", "x2"};
+    return std::string("button ") + kNames[index];
+}
 
 struct InputMessage {
     unsigned long ms;

@@ -13,17 +13,8 @@
 #include <string>
 #include <vector>
 
-inline DWORD OpenHandleCount() {
-    DWORD count = 0;
-    if (GetProcessHandleCount(GetCurrentProcess(), &count) && count != 0) return count;
-    for (ULONG_PTR value = 4; value < 0x20000; value += 4) {
-        DWORD flags = 0;
-        if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) ++count;
-    }
-    return count;
-}
-
-// The values of the open handles, probed as OpenHandleCount does.
+// The values of the open handles; their number is the count where the
+// system does not give it.
 inline std::vector<ULONG_PTR> OpenHandleValues() {
     std::vector<ULONG_PTR> values;
     for (ULONG_PTR value = 4; value < 0x20000; value += 4) {
@@ -31,6 +22,12 @@ inline std::vector<ULONG_PTR> OpenHandleValues() {
         if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) values.push_back(value);
     }
     return values;
+}
+
+inline DWORD OpenHandleCount() {
+    DWORD count = 0;
+    if (GetProcessHandleCount(GetCurrentProcess(), &count) && count != 0) return count;
+    return static_cast<DWORD>(OpenHandleValues().size());
 }
 
 // The open handles that are not in `before`, each with its object type, for
