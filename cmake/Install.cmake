@@ -15,10 +15,14 @@ install(TARGETS OrvaneRun OrvanePad EXPORT OrvaneTargets
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
     LIBRARY DESTINATION ${CMAKE_INSTALL_BINDIR}
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
-# The proxy for 64-bit games, from the 64-bit build (cmake/PadProxy64.cmake);
-# OrvaneConfig.cmake makes it Orvane::OrvanePad64.
+# The engine for 64-bit hosts and the proxy for 64-bit games, from the
+# 64-bit tree (cmake/Tree64.cmake); OrvaneConfig.cmake makes them
+# Orvane::OrvaneRun64 and Orvane::OrvanePad64.
 if(ORVANE_X64)
-  install(FILES ${ORVANE_X64_BUILD}/src/ship/OrvanePad.dll DESTINATION ${CMAKE_INSTALL_BINDIR}/x64)
+  install(FILES ${ORVANE_X64_BUILD}/src/ship/OrvaneRun.dll ${ORVANE_X64_BUILD}/src/ship/OrvanePad.dll
+      DESTINATION ${CMAKE_INSTALL_BINDIR}/x64)
+  install(FILES ${ORVANE_X64_BUILD}/lib/libOrvaneRun.dll.a DESTINATION ${CMAKE_INSTALL_LIBDIR}/x64)
+  install(FILES cmake/mingw-x86_64.cmake DESTINATION ${CMAKE_INSTALL_DATADIR}/Orvane)
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/include/orvane/OrvaneRun.h
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/orvane)
@@ -48,6 +52,12 @@ set(ORVANE_KIT_DIR ${CMAKE_INSTALL_DATADIR}/Orvane/testkit)
 install(TARGETS vjoy_dinput8 vjoy_play target_window
     RUNTIME DESTINATION ${ORVANE_KIT_DIR}
     ARCHIVE DESTINATION ${ORVANE_KIT_DIR} COMPONENT kit_import_library EXCLUDE_FROM_ALL)
+# The same doubles for 64-bit hosts.
+if(ORVANE_X64)
+  install(FILES ${ORVANE_X64_BIN}/e2e/dinput8.dll ${ORVANE_X64_BIN}/e2e/vjoy_play.exe
+                ${ORVANE_X64_BIN}/e2e/target_window.exe
+      DESTINATION ${ORVANE_KIT_DIR}/x64)
+endif()
 install(PROGRAMS tools/kit/run-under-wine.sh DESTINATION ${ORVANE_KIT_DIR})
 install(FILES tools/kit/sample-scenario.txt DESTINATION ${ORVANE_KIT_DIR})
 
@@ -55,11 +65,15 @@ install(EXPORT OrvaneTargets NAMESPACE Orvane:: DESTINATION ${CMAKE_INSTALL_LIBD
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/OrvaneConfig.cmake.in
     ${CMAKE_BINARY_DIR}/OrvaneConfig.cmake
     INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Orvane)
+# The package serves 32-bit and 64-bit host projects alike.
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/OrvaneConfigVersion.cmake
-    VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+    VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion ARCH_INDEPENDENT)
 install(FILES ${CMAKE_BINARY_DIR}/OrvaneConfig.cmake ${CMAKE_BINARY_DIR}/OrvaneConfigVersion.cmake
     DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Orvane)
 
+# Packaging takes the build as it stands (./orvane package and the tests
+# build first), instead of running the whole build, both trees, again.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
 set(CPACK_GENERATOR ZIP)
 set(CPACK_STRIP_FILES TRUE)
 set(CPACK_PACKAGE_NAME Orvane)

@@ -9,7 +9,14 @@
  *
  * Calling convention. Every export has C linkage, an undecorated name and the
  * cdecl convention (ORV_CALL). Callbacks use stdcall (ORV_CALLBACK) and take
- * only 32-bit arguments; their int32_t result is ignored by the engine.
+ * only 32-bit arguments and pointers; their int32_t result is ignored by the
+ * engine. In 64 bits both conventions are the one x64 convention.
+ *
+ * Bitness. A host loads the engine of its own bitness: bin/OrvaneRun.dll
+ * into a 32-bit host, bin/x64/OrvaneRun.dll into a 64-bit one, both with this
+ * header and the same exports. The pad proxy follows the game's bitness, not
+ * the host's: bin/OrvanePad.dll for 32-bit games, bin/x64/OrvanePad.dll for
+ * 64-bit ones (API_JudgeX64Exe tells which), whichever engine runs.
  *
  * Gates. Each export tests its gate before anything else; a closed gate
  * returns the failure value and changes nothing:

@@ -6,7 +6,7 @@ function(orvane_e2e_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ORVANE_E2E_DIR})
   add_dependencies(${name} e2e_folder)
   # One virtual controller section, one pad section, one foreground.
-  set_tests_properties(${name} PROPERTIES
+  orvane_test_properties(${name} PROPERTIES
       WORKING_DIRECTORY ${ORVANE_E2E_DIR}
       ENVIRONMENT "${ORVANE_E2E_ENV}"
       RESOURCE_LOCK "orvane_e2e;orvane_pad_section")
@@ -54,41 +54,41 @@ orvane_e2e_test(test_e2e_combinations
 target_include_directories(test_e2e_combinations PRIVATE ${PROJECT_SOURCE_DIR}/include)
 
 # A minute of the soak run, as `./orvane soak 60` runs it.
-add_test(NAME test_soak COMMAND orvane_soak 60 WORKING_DIRECTORY ${ORVANE_E2E_DIR})
-set_tests_properties(test_soak PROPERTIES
+orvane_add_test(NAME test_soak COMMAND orvane_soak 60 WORKING_DIRECTORY ${ORVANE_E2E_DIR})
+orvane_test_properties(test_soak PROPERTIES
     ENVIRONMENT "${ORVANE_E2E_ENV}"
     TIMEOUT 200
     LABELS xvfb
     RESOURCE_LOCK "orvane_e2e;orvane_pad_section")
 
 # A minute of the soak run with the controllers polled every millisecond.
-add_test(NAME test_soak_poll1 COMMAND orvane_soak 60 --poll 1 WORKING_DIRECTORY ${ORVANE_E2E_DIR})
-set_tests_properties(test_soak_poll1 PROPERTIES
+orvane_add_test(NAME test_soak_poll1 COMMAND orvane_soak 60 --poll 1 WORKING_DIRECTORY ${ORVANE_E2E_DIR})
+orvane_test_properties(test_soak_poll1 PROPERTIES
     ENVIRONMENT "${ORVANE_E2E_ENV}"
     TIMEOUT 200
     LABELS xvfb
     RESOURCE_LOCK "orvane_e2e;orvane_pad_section")
 
 # The demo itself, as `./orvane demo` runs it.
-add_test(NAME test_demo
+orvane_add_test(NAME test_demo
   COMMAND ${CMAKE_COMMAND} -DDIR=${ORVANE_E2E_DIR} -P ${PROJECT_SOURCE_DIR}/tests/demo/RunDemo.cmake)
-set_tests_properties(test_demo PROPERTIES
+orvane_test_properties(test_demo PROPERTIES
     ENVIRONMENT "${ORVANE_E2E_ENV}"
     TIMEOUT 240
     LABELS xvfb
     RESOURCE_LOCK "orvane_e2e;orvane_pad_section")
 
 # The same scenario with the controllers polled every millisecond.
-add_test(NAME test_demo_poll1
+orvane_add_test(NAME test_demo_poll1
   COMMAND ${CMAKE_COMMAND} -DDIR=${ORVANE_E2E_DIR} -DPOLL=1 -P ${PROJECT_SOURCE_DIR}/tests/demo/RunDemo.cmake)
-set_tests_properties(test_demo_poll1 PROPERTIES
+orvane_test_properties(test_demo_poll1 PROPERTIES
     ENVIRONMENT "${ORVANE_E2E_ENV}"
     TIMEOUT 240
     LABELS xvfb
     RESOURCE_LOCK "orvane_e2e;orvane_pad_section")
 # Out-of-range periods are refused before anything starts.
-add_test(NAME test_demo_poll_refused
+orvane_add_test(NAME test_demo_poll_refused
   COMMAND ${CMAKE_COMMAND} -DDIR=${ORVANE_E2E_DIR} -P ${PROJECT_SOURCE_DIR}/tests/demo/DemoPollRefused.cmake)
-set_tests_properties(test_demo_poll_refused PROPERTIES
+orvane_test_properties(test_demo_poll_refused PROPERTIES
     ENVIRONMENT "${ORVANE_E2E_ENV}"
     TIMEOUT 120)

@@ -1,6 +1,7 @@
 // The shipped OrvaneRun.dll started and ended a thousand times by a host
 // that loaded it with LoadLibraryW: handles, threads and private memory come
-// back to what they were after the first few cycles.
+// back to what they were after the first few cycles. ORVANE_LIBRARY_CYCLES
+// sets another count (the smoke run of the second bitness takes fewer).
 #include <windows.h>
 #include <psapi.h>
 #include <tlhelp32.h>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "orvane/OrvaneRun.h"
 #include "support/ProcessCounts.h"
@@ -39,13 +41,20 @@ Usage Measure() {
 }
 
 constexpr int kWarmUp = 20;
-constexpr int kCycles = 1000;
+int Cycles() {
+    char text[16] = {};
+    const DWORD n = GetEnvironmentVariableA("ORVANE_LIBRARY_CYCLES", text, sizeof text);
+    const int cycles = n > 0 && n < sizeof text ? atoi(text) : 0;
+    return cycles > 0 ? cycles : 1000;
+}
 constexpr DWORD kHandleSlack = 8;           // system objects created on demand
 constexpr SIZE_T kPrivateSlack = 1u << 20;  // heap growth, less than 1 KiB a cycle
 constexpr SIZE_T kHeapSlack = 64u << 10;     // far less than one lost block a cycle
 }  // namespace
 
-TEST(LibraryCycles, AThousandBeginsAndEndsLeaveNothingBehind) {
+TEST(LibraryCycles, ManyBeginsAndEndsLeaveNothingBehind) {
+    const int cycles = Cycles();
+    printf("%d cycles\n", cycles);
     HMODULE dll = LoadLibraryW(L"OrvaneRun.dll");
     ASSERT_TRUE(dll) << GetLastError();
     auto begin = Proc<ORV_BOOL (*)()>(dll, "API_BeginOrv");
@@ -57,7 +66,7 @@ TEST(LibraryCycles, AThousandBeginsAndEndsLeaveNothingBehind) {
         ASSERT_EQ(end(), 1);
     }
     const Usage base = Measure();
-    for (int i = 0; i < kCycles; ++i) {
+    for (int i = 0; i < cycles; ++i) {
         ASSERT_EQ(begin(), 1) << "cycle " << i;
         ASSERT_EQ(end(), 1) << "cycle " << i;
     }

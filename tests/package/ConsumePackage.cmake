@@ -1,6 +1,7 @@
 # Installs the build into a scratch prefix, builds the consumer project
 # against it with find_package(Orvane), and runs it under Wine beside the
-# installed DLL.
+# installed DLL of its bitness (-DTOOLCHAIN picks it; -DENGINE is that DLL's
+# path in the package, bin/OrvaneRun.dll or bin/x64/OrvaneRun.dll).
 set(prefix ${WORK}/prefix)
 file(REMOVE_RECURSE ${WORK})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix} RESULT_VARIABLE rc OUTPUT_QUIET)
@@ -10,7 +11,10 @@ endif()
 # What a host author needs is there; the test doubles only in the test kit's
 # folder (and the virtual controller's driver sources beside the sample
 # host's): a dinput8.dll beside the engine would replace the system's.
-foreach(f bin/OrvaneRun.dll bin/OrvanePad.dll bin/x64/OrvanePad.dll bin/orvane_demo.exe include/orvane/OrvaneRun.h
+foreach(f bin/OrvaneRun.dll bin/OrvanePad.dll bin/x64/OrvaneRun.dll bin/x64/OrvanePad.dll bin/orvane_demo.exe
+          include/orvane/OrvaneRun.h lib/x64/libOrvaneRun.dll.a share/Orvane/mingw-x86_64.cmake
+          share/Orvane/testkit/x64/dinput8.dll share/Orvane/testkit/x64/vjoy_play.exe
+          share/Orvane/testkit/x64/target_window.exe
           lib/libOrvaneRun.dll.a lib/libOrvanePad.dll.a lib/OrvaneRun.def lib/OrvanePad.def
           lib/cmake/Orvane/OrvaneConfig.cmake share/doc/Orvane/host-guide.md share/doc/Orvane/sample-profile.txt
           share/doc/Orvane/README.md share/Orvane/mingw-i686.cmake share/Orvane/sample-host/CMakeLists.txt
@@ -39,7 +43,7 @@ execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK}/consumer RESULT_VARIABL
 if(rc)
   message(FATAL_ERROR "building the consumer failed")
 endif()
-file(COPY ${prefix}/bin/OrvaneRun.dll DESTINATION ${WORK}/consumer)
+file(COPY ${prefix}/${ENGINE} DESTINATION ${WORK}/consumer)
 execute_process(COMMAND wine ${WORK}/consumer/consumer.exe WORKING_DIRECTORY ${WORK}/consumer
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out)
 if(NOT rc EQUAL 0 OR NOT out MATCHES "consumer ok")

@@ -18,7 +18,7 @@ endif()
 set(build ${WORK}/sample-build)
 
 execute_process(COMMAND ${CMAKE_COMMAND} -S ${root}/share/Orvane/sample-host -B ${build}
-                        -DCMAKE_TOOLCHAIN_FILE=${root}/share/Orvane/mingw-i686.cmake -DCMAKE_PREFIX_PATH=${root}
+                        -DCMAKE_TOOLCHAIN_FILE=${root}/share/Orvane/${TOOLCHAIN} -DCMAKE_PREFIX_PATH=${root}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(rc)
   message(FATAL_ERROR "configuring the sample host from the package failed:\n${out}\n${err}")
@@ -47,6 +47,15 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=ORVANE_KIT_ON_DISPLAY OR
 string(REPLACE "\r" "" out "${out}")
 if(NOT rc EQUAL 0 OR NOT out MATCHES "Mapping for 12 s")
   message(FATAL_ERROR "the kit's run of the sample host failed (${rc}):\n${out}\n${err}")
+endif()
+# The kit ran the host in the host's own bitness.
+if(TOOLCHAIN MATCHES "x86_64")
+  set(bits 64)
+else()
+  set(bits 32)
+endif()
+if(NOT out MATCHES "run-under-wine: a ${bits}-bit host")
+  message(FATAL_ERROR "the kit did not run the sample host as a ${bits}-bit host:\n${out}\n${err}")
 endif()
 string(FIND "${out}" "What the target window received" at)
 if(at LESS 0)

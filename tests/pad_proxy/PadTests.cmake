@@ -1,19 +1,16 @@
-# The pad proxy's tests, for each bitness from one source: the 32-bit build
-# includes them among its tests, the 64-bit build (ORVANE_PAD_ONLY) builds
-# only these, named with the suffix "_x64", under the 64-bit Wine prefix.
+# The pad proxy's tests, for each bitness from one source (the 64-bit tree's
+# names end in "_x64", see ORVANE_TEST_SUFFIX).
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
-  set(PAD_SUFFIX _x64)
   set(PAD_LOCK orvane_pad_section64)
   set(PAD_OBJDUMP x86_64-w64-mingw32-objdump)
   set(PAD_FORMAT pei-x86-64)
 else()
-  set(PAD_SUFFIX "")
   set(PAD_LOCK orvane_pad_section)
   set(PAD_OBJDUMP i686-w64-mingw32-objdump)
   set(PAD_FORMAT pei-i386)
 endif()
 
-orvane_test(test_pad_proxy${PAD_SUFFIX}
+orvane_test(test_pad_proxy
   SOURCES pad_proxy/SlotToXInputTest.cpp pad_proxy/PadProxyTest.cpp pad_proxy/PadProxyConcurrencyTest.cpp
   LIBS orvane_padproxy)
 
@@ -30,34 +27,19 @@ foreach(name xinput1_3 xinput1_4 xinput9_1_0 xinput_orvane_none)
   list(APPEND PAD_GAME_DLLS ${PAD_GAME_DIR}/${name}.dll)
 endforeach()
 add_custom_target(pad_game_dlls ALL DEPENDS ${PAD_GAME_DLLS})
-orvane_test(test_pad_game${PAD_SUFFIX}
+orvane_test(test_pad_game
   SOURCES pad_proxy/PadGameTest.cpp
   LIBS orvane_padproxy orvane_padmap_writer)
-set_target_properties(test_pad_game${PAD_SUFFIX} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PAD_GAME_DIR})
-add_dependencies(test_pad_game${PAD_SUFFIX} pad_game_dlls)
+set_target_properties(test_pad_game PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PAD_GAME_DIR})
+add_dependencies(test_pad_game pad_game_dlls)
 orvane_wine_env(PAD_GAME_ENV OVERRIDES ${ORVANE_WINE_OVERRIDES_PADGAME})
 # Wine implements the XInput names itself: only this override makes the
 # game load the copies from its folder.
-set_tests_properties(test_pad_game${PAD_SUFFIX} PROPERTIES
+orvane_test_properties(test_pad_game PROPERTIES
   WORKING_DIRECTORY ${PAD_GAME_DIR}
   ENVIRONMENT "${PAD_GAME_ENV}")
-set_tests_properties(test_pad_proxy${PAD_SUFFIX} test_pad_game${PAD_SUFFIX} PROPERTIES RESOURCE_LOCK ${PAD_LOCK})
+orvane_test_properties(test_pad_proxy test_pad_game PROPERTIES RESOURCE_LOCK ${PAD_LOCK})
 
 # Checked on the build machine, not under Wine.
-add_test(NAME test_pad_exports${PAD_SUFFIX}
+orvane_add_test(NAME test_pad_exports
   COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/pad_proxy/check_exports.sh $<TARGET_FILE:OrvanePad> ${PAD_OBJDUMP} ${PAD_FORMAT})
-
-# The 64-bit game of the end-to-end pad test, beside the proxy as its
-# xinput1_3.dll without debug sections, as the package ships it; the 32-bit
-# build adds the engine, the virtual controller and the test host.
-if(ORVANE_PAD_ONLY)
-  set(PAD_E2E_DIR ${ORVANE_OUTPUT_DIR}/e2e)
-  add_executable(game_probe ${PROJECT_SOURCE_DIR}/tools/target/GameProbe.cpp)
-  target_link_options(game_probe PRIVATE -municode)
-  set_target_properties(game_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PAD_E2E_DIR})
-  add_custom_command(OUTPUT ${PAD_E2E_DIR}/xinput1_3.dll
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${PAD_E2E_DIR}
-    COMMAND ${CMAKE_OBJCOPY} --strip-debug $<TARGET_FILE:OrvanePad> ${PAD_E2E_DIR}/xinput1_3.dll
-    DEPENDS OrvanePad $<TARGET_FILE:OrvanePad>)
-  add_custom_target(pad_e2e_folder ALL DEPENDS ${PAD_E2E_DIR}/xinput1_3.dll game_probe)
-endif()
