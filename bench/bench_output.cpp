@@ -1,14 +1,19 @@
 // Cost of one output tick with 1, 16 and 64 queued actions (keys and mouse
-// mixed, all timing modes), injection recorded into a preallocated buffer.
+// mixed, all timing modes), injection recorded into a preallocated buffer;
+// and, with the worker thread running on the real clock, how long a new key
+// action takes from the call that queues it to its press, per poll period.
 #include <windows.h>
+#include <mmsystem.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <vector>
 
 #include "output/OrvKeyMse.h"
 #include "BenchClock.h"
 #include "BenchFigure.h"
+#include "BenchPeriods.h"
 
 namespace {
 // Clock advanced by hand, SendInput copied into a fixed ring.
@@ -81,9 +86,85 @@ double TickNs(int actionCount) {
         out.Tick();
     });
 }
+// The real clock; the moment a watched key goes down, on the benchmark's
+// counter.
+class PressStampSystem final : public OutputSystem {
+public:
+    explicit PressStampSystem(uint8_t watched) : watched(watched) {}
+    uint32_t Now() override { return timeGetTime(); }
+    UINT Send(UINT count, INPUT* inputs, int) override {
+        for (UINT i = 0; i < count; ++i) {
+            const KEYBDINPUT& k = inputs[i].ki;
+            if (inputs[i].type == INPUT_KEYBOARD && k.wVk == watched && !(k.dwFlags & KEYEVENTF_KEYUP))
+                downAtUs.store(NowUs());
+        }
+        return count;
+    }
+    BOOL CursorPos(POINT* p) override {
+        p->x = p->y = 0;
+        return TRUE;
+    }
+    int Metric(int) override { return 1920; }
+    LPARAM ExtraInfo() override { return 0; }
+
+    const uint8_t watched;
+    std::atomic<double> downAtUs{-1};
+};
+
+template <class Pred>
+bool WaitMs(Pred pred, double limitMs) {
+    const double start = NowUs();
+    while (!pred()) {
+        if (NowUs() - start > limitMs * 1000) return false;
+        Sleep(0);
+    }
+    return true;
+}
+
+struct PressLatency {
+    std::vector<double> ms;
+    int lost = 0;  // presses that never came
+};
+
+// A worker kept ticking by a held key; a second key queued `samples` times,
+// off the 5 ms tick grid by a varying amount, each time stopped again once
+// pressed. Below the default poll period the queuing call wakes the worker
+// (the press takes a thread switch); on it the press waits for the next
+// tick (half a tick on the median).
+PressLatency NewPressLatency(int periodMs, int samples) {
+    PressLatency result;
+    PressStampSystem system('K');
+    NoReports reports;
+    OrvKeyMse out(&reports, system);
+    if (!out.Start()) {
+        result.lost = samples;
+        return result;
+    }
+    out.SetPreview(false);
+    out.SetPollPeriod(static_cast<uint32_t>(periodMs));
+    static char owners[2];
+    const uint8_t held[4] = {'H', 0, 0, 0}, key[4] = {'K', 0, 0, 0};
+    out.PlayKeys(&owners[0], held, false, false, false, -1, 0, 100);
+    for (int i = 0; i < samples; ++i) {
+        Sleep(1 + i % 4);
+        system.downAtUs.store(-1);
+        const double queuedUs = NowUs();
+        out.PlayKeys(&owners[1], key, false, false, false, -1, 0, 100);
+        if (WaitMs([&] { return system.downAtUs.load() >= 0; }, 2000))
+            result.ms.push_back((system.downAtUs.load() - queuedUs) / 1000.0);
+        else
+            ++result.lost;
+        out.StopAction(&owners[1], false);
+        if (!WaitMs([&] { return out.QueuedActions() == 1; }, 2000)) break;
+    }
+    out.Stop();
+    return result;
+}
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const std::vector<int> periods = BenchPeriods(argc, argv);
+    if (periods.empty()) return 2;
     // The tick takes the output lock once; its round trip is measured beside
     // it, since under Wine it dominates.
     BaseLocker lock;
@@ -98,5 +179,28 @@ int main() {
         snprintf(label, sizeof label, "output tick, %d queued actions", count);
         Figure(label, tickNs / 1000.0, "us");
     }
-    return 0;
+
+    constexpr int kRuns = 5, kSamples = 40;
+    constexpr double kWokenGoalMs = 0.8;
+    bool failed = false;  // a press that never came
+    printf("new key action -> press, worker running (median of %d runs of %d presses)\n", kRuns, kSamples);
+    for (int periodMs : periods) {
+        std::vector<double> medians;
+        int lost = 0;
+        for (int run = 0; run < kRuns; ++run) {
+            const PressLatency r = NewPressLatency(periodMs, kSamples);
+            lost += r.lost;
+            if (!r.ms.empty()) medians.push_back(Median(r.ms));
+        }
+        const double p50 = Median(medians);
+        printf("  poll %2d ms: p50 %.2f ms (runs %.2f to %.2f), %d lost\n", periodMs, p50,
+               medians.empty() ? 0.0 : *std::min_element(medians.begin(), medians.end()),
+               medians.empty() ? 0.0 : *std::max_element(medians.begin(), medians.end()), lost);
+        const std::string name = AtPeriod("new key action -> press, p50", periodMs);
+        // On the default period the press keeps to the tick grid: no goal.
+        if (periodMs >= kDefaultPeriodMs) Figure(name.c_str(), p50, "ms");
+        else FigureBelow(name.c_str(), p50, "ms", kWokenGoalMs);
+        failed = failed || lost > 0;
+    }
+    return failed ? 1 : 0;
 }

@@ -6,6 +6,8 @@
 #include "support/WaitFor.h"
 
 #include <atomic>
+#include <cstdint>
+#include <new>
 #include <string>
 
 #include "frame/ImplMsgWindow.h"
@@ -24,6 +26,15 @@ struct Owner {
         ++changes;
     }
 };
+
+// A class name is the object's whole address in lower-case hex, as many
+// digits as a pointer has nibbles: 8 in a 32-bit build, 16 in a 64-bit one.
+std::wstring AddressDigits(const void* object) {
+    uintptr_t v = reinterpret_cast<uintptr_t>(object);
+    std::wstring digits(2 * sizeof v, L'0');
+    for (size_t i = digits.size(); i-- > 0; v >>= 4) digits[i] = L"0123456789abcdef"[v & 0xF];
+    return digits;
+}
 }  // namespace
 
 TEST(BaseMsgWindow, CreatePumpsIdleAndDestroyTearsDown) {
@@ -55,11 +66,28 @@ TEST(BaseMsgWindow, TwoWindowsGetTwoClassNames) {
     ASSERT_TRUE(wb.Create(GetModuleHandleW(nullptr)));
     std::wstring ca = wa.ClassName(), cb = wb.ClassName();
     EXPECT_NE(ca, cb);
-    EXPECT_EQ(ca.size(), 8u);
-    wchar_t expected[16];
-    wsprintfW(expected, L"%08x", static_cast<unsigned>(reinterpret_cast<uintptr_t>(
-                                     static_cast<BaseMsgWindow*>(&wa))));
-    EXPECT_EQ(ca, expected);
+    EXPECT_EQ(ca.size(), 2 * sizeof(void*));
+    EXPECT_EQ(ca, AddressDigits(static_cast<BaseMsgWindow*>(&wa)));
+    EXPECT_EQ(cb, AddressDigits(static_cast<BaseMsgWindow*>(&wb)));
+}
+
+// An object at the top of the address space: in a 64-bit build its address
+// has a non-zero upper half, which a name cut to 32 bits or with its halves
+// swapped would get wrong.
+TEST(BaseMsgWindow, AClassNameHoldsTheUpperDigitsOfAHighAddress) {
+    void* memory = VirtualAlloc(nullptr, sizeof(ImplMsgWindow<Owner>), MEM_RESERVE | MEM_COMMIT | MEM_TOP_DOWN,
+                                PAGE_READWRITE);
+    ASSERT_NE(memory, nullptr);
+    Owner o;
+    auto* w = new (memory) ImplMsgWindow<Owner>(&o);
+    const auto address = static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(static_cast<BaseMsgWindow*>(w)));
+    if (sizeof(void*) == 8) {
+        EXPECT_NE(address >> 32, 0u) << "a top-down allocation below 4 GB";
+    }
+    EXPECT_TRUE(w->Create(GetModuleHandleW(nullptr)));
+    EXPECT_EQ(std::wstring(w->ClassName()), AddressDigits(static_cast<BaseMsgWindow*>(w)));
+    w->~ImplMsgWindow<Owner>();
+    VirtualFree(memory, 0, MEM_RELEASE);
 }
 
 TEST(BaseMsgWindow, QuitStopsThePumpPassesButDestroyStillWorks) {

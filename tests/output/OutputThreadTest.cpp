@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "OutputFakes.h"
 #include "support/WaitFor.h"
@@ -138,42 +141,145 @@ TEST_F(OutputThreads, AnIdleWorkerDoesNotTickAndTheFirstActionWakesIt) {
     ASSERT_TRUE(sys.WaitFor(Contains({"+51", "-51", "+51"})));
 }
 
-// A worker kept ticking by a held action; a second action's press measured
-// from the call that queued it. On the default period it waits for the next
-// 5 ms tick (half a tick on the median); below it the call wakes the worker.
-TEST_F(OutputThreads, BelowTheDefaultPollPeriodANewActionIsPressedAtOnce) {
+namespace {
+constexpr uint32_t kTickMs = 5;  // the worker's grid
+
+// The real clock, with the worker's ticks told apart: each tick reads the
+// clock once, and every SendInput call is stamped with its tick's number and
+// how long after the tick before that tick came, on the output's own clock.
+class TickStampedSystem : public FakeOutputSystem {
+public:
+    struct Stamp {
+        std::string call;
+        uint32_t tick = 0;
+        uint32_t gapMs = 0;
+    };
+
+    TickStampedSystem() { realClock = true; }
+
+    uint32_t Now() override {
+        const uint32_t now = FakeOutputSystem::Now();
+        std::lock_guard<std::mutex> guard(stampLock);
+        previous = latest;
+        latest = now;
+        ++ticks;
+        return now;
+    }
+    UINT Send(UINT count, INPUT* inputs, int size) override {
+        {
+            std::lock_guard<std::mutex> guard(stampLock);
+            stamps.push_back({Describe(std::vector<INPUT>(inputs, inputs + count)), ticks, latest - previous});
+        }
+        return FakeOutputSystem::Send(count, inputs, size);
+    }
+
+    uint32_t Ticks() {
+        std::lock_guard<std::mutex> guard(stampLock);
+        return ticks;
+    }
+    // Waits (seconds) for a call described as `call` and gives its stamp.
+    bool WaitForStamp(const std::string& call, Stamp* found) {
+        return ::WaitFor([&] {
+            std::lock_guard<std::mutex> guard(stampLock);
+            for (const Stamp& stamp : stamps) {
+                if (stamp.call != call) continue;
+                *found = stamp;
+                return true;
+            }
+            return false;
+        });
+    }
+    void ClearStamps() {
+        std::lock_guard<std::mutex> guard(stampLock);
+        stamps.clear();
+    }
+
+private:
+    std::mutex stampLock;
+    uint32_t latest = 0, previous = 0, ticks = 0;
+    std::vector<Stamp> stamps;
+};
+
+// Without a sleep between the looks: the moment matters to the millisecond.
+template <class Pred>
+bool SpinUntil(Pred pred, DWORD timeoutMs = 10000) {
+    const DWORD start = GetTickCount();
+    while (!pred()) {
+        if (GetTickCount() - start > timeoutMs) return false;
+        Sleep(0);
+    }
+    return true;
+}
+}  // namespace
+
+// A worker kept on its 5 ms grid by a held key; a second key queued a
+// millisecond after one of its ticks. Below the default 15 ms poll period
+// the call wakes the worker, so the press comes before the next grid tick;
+// on the default period and above it the press waits for that tick. A woken
+// worker the machine's load delays past its grid presses on it, so below
+// 15 ms the test waits (seconds) for a press between ticks, while on the
+// grid no press may ever come early: nothing else wakes the worker then.
+TEST(OutputWorkerWake, BelowTheDefaultPollPeriodANewActionIsPressedBeforeTheNextTick) {
+    TickStampedSystem sys;
+    FakeReportTarget target;
+    OrvKeyMse out(&target, sys);
+    char owners[2] = {};
+    ASSERT_TRUE(out.Start());
     out.SetPreview(false);
     const uint8_t held[4] = {'H', 0, 0, 0}, key[4] = {'K', 0, 0, 0};
     ASSERT_TRUE(out.PlayKeys(&owners[0], held, false, false, false, -1, 0, 100));
     ASSERT_TRUE(sys.WaitFor(Contains({"+48"})));
-    LARGE_INTEGER frequency;
-    QueryPerformanceFrequency(&frequency);
-    struct Row { uint32_t periodMs; bool atOnce; };
-    for (const Row& row : {Row{1, true}, Row{4, true}, Row{15, false}}) {
-        SCOPED_TRACE(testing::Message() << row.periodMs << " ms");
+
+    // One press of K, queued just after a tick (whose own pass is over by
+    // then); the stamp of its press.
+    auto pressAfterATick = [&](TickStampedSystem::Stamp* press) {
+        sys.ClearStamps();
+        const uint32_t before = sys.Ticks();
+        ASSERT_TRUE(SpinUntil([&] { return sys.Ticks() != before; }));
+        Sleep(1);
+        ASSERT_TRUE(out.PlayKeys(&owners[1], key, false, false, false, -1, 0, 100));
+        ASSERT_TRUE(sys.WaitForStamp("+4B", press));
+        ASSERT_TRUE(out.StopAction(&owners[1], false));
+        TickStampedSystem::Stamp release;
+        ASSERT_TRUE(sys.WaitForStamp("-4B", &release));
+        ASSERT_TRUE(WaitFor([&] { return out.QueuedActions() == 1; }));
+        // The stop's wake, when it came during a tick, is still set for the
+        // wait after it: two more ticks use it up before the next press.
+        ASSERT_TRUE(WaitFor([&] { return sys.Ticks() >= release.tick + 2; }));
+    };
+
+    struct Row {
+        uint32_t periodMs;
+        bool woken;
+    };
+    for (const Row& row : {Row{1, true}, Row{4, true}, Row{14, true}, Row{15, false}, Row{30, false}}) {
+        SCOPED_TRACE(testing::Message() << "poll period " << row.periodMs << " ms");
         out.SetPollPeriod(row.periodMs);
-        std::vector<double> latencies;
-        for (int trial = 0; trial < 15; ++trial) {
-            sys.Clear();
-            // Off the tick grid by a varying amount.
-            Sleep(1 + trial % 4);
-            LARGE_INTEGER before;
-            QueryPerformanceCounter(&before);
-            ASSERT_TRUE(out.PlayKeys(&owners[1], key, false, false, false, -1, 0, 100));
-            ASSERT_TRUE(sys.WaitFor(Contains({"+4B"})));
-            latencies.push_back(double(sys.SentAt().front() - before.QuadPart) * 1000 / double(frequency.QuadPart));
-            ASSERT_TRUE(out.StopAction(&owners[1], false));
-            ASSERT_TRUE(sys.WaitFor(Contains({"+4B", "-4B"})));
-            ASSERT_TRUE(WaitFor([&] { return out.QueuedActions() == 1; }));
+        if (row.woken) {
+            std::vector<uint32_t> gaps;
+            const DWORD start = GetTickCount();
+            bool between = false;
+            while (!between && GetTickCount() - start < 10000) {
+                TickStampedSystem::Stamp press;
+                ASSERT_NO_FATAL_FAILURE(pressAfterATick(&press));
+                gaps.push_back(press.gapMs);
+                between = press.gapMs < kTickMs;
+            }
+            EXPECT_TRUE(between) << "every one of " << gaps.size() << " presses waited for the grid, the first "
+                                 << testing::PrintToString(std::vector<uint32_t>(
+                                        gaps.begin(), gaps.begin() + std::min<size_t>(gaps.size(), 20)))
+                                 << " ms after the tick before";
+        } else {
+            for (int trial = 0; trial < 20; ++trial) {
+                SCOPED_TRACE(testing::Message() << "trial " << trial);
+                TickStampedSystem::Stamp press;
+                ASSERT_NO_FATAL_FAILURE(pressAfterATick(&press));
+                EXPECT_GE(press.gapMs, kTickMs) << "pressed between ticks";
+            }
         }
-        std::sort(latencies.begin(), latencies.end());
-        const double median = latencies[latencies.size() / 2];
-        // Woken, the press takes a thread switch (a tenth of a millisecond
-        // or two here); waiting for the grid, about half a tick.
-        if (row.atOnce) EXPECT_LT(median, 0.8) << "ms";
-        else EXPECT_GE(median, 1.0) << "ms";
     }
     ASSERT_TRUE(out.StopAction(&owners[0], false));
+    out.Stop();
 }
 
 TEST(OutputWorkerSleep, TheFirstMoveAfterASleepIsOneTickLong) {

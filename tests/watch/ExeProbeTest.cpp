@@ -16,6 +16,9 @@
 namespace {
 using Bytes = std::vector<uint8_t>;
 
+// This test program's own image is built for the bitness of its pointers.
+constexpr bool kThisProgramIsX64 = sizeof(void*) == 8;
+
 void Put16(Bytes& b, size_t at, uint16_t v) {
     if (b.size() < at + 2) b.resize(at + 2);
     b[at] = static_cast<uint8_t>(v);
@@ -91,10 +94,10 @@ TEST_F(ExeProbe, AnswersX86AndX64Images) {
     }
 }
 
-TEST_F(ExeProbe, ThisTestProgramIsA32BitImage) {
-    bool x64 = true;
+TEST_F(ExeProbe, ProbingThisTestProgramAnswersItsOwnBitness) {
+    bool x64 = !kThisProgramIsX64;
     ASSERT_TRUE(JudgeX64Exe(GetHostPath(), &x64));
-    EXPECT_FALSE(x64);
+    EXPECT_EQ(x64, kThisProgramIsX64) << (kThisProgramIsX64 ? "a 64-bit build" : "a 32-bit build");
 }
 
 TEST_F(ExeProbe, EverythingElseIsRefusedAndLeavesTheAnswerAlone) {
@@ -139,8 +142,9 @@ TEST_F(ExeProbe, TheExportWorksWithoutBeginAndKeepsTheAnswerOnFailure) {
     ORV_BOOL answer = 7;
     EXPECT_EQ(judge(x64.c_str(), &answer), 1);
     EXPECT_EQ(answer, 1);
+    answer = 7;
     EXPECT_EQ(judge(GetHostPath().c_str(), &answer), 1);
-    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(answer, kThisProgramIsX64 ? 1 : 0) << (kThisProgramIsX64 ? "a 64-bit build" : "a 32-bit build");
     answer = 7;
     EXPECT_EQ(judge(arm.c_str(), &answer), 0);
     EXPECT_EQ(answer, 7);

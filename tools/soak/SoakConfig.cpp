@@ -10,6 +10,9 @@ constexpr const wchar_t* kNoProfile = L"no such profile";
 constexpr const wchar_t* kNoPage = L"no such page";
 constexpr const wchar_t* kOtherProgram = L"C:\\soak\\elsewhere.exe";
 constexpr int kPageCount = 2;
+// The target window is built with the soak's own toolchain, so its image has
+// the soak's bitness.
+constexpr bool kTargetIsX64 = sizeof(void*) == 8;
 
 // The 32-bit FNV-1 hash of the text's UTF-16LE bytes.
 uint32_t Fnv1(const std::wstring& text) {
@@ -200,12 +203,17 @@ void ValidCall(SoakState& s, CallSlot& slot, Dice& d, const wchar_t* profile, co
         break;
     }
     case 21: {
-        ORV_BOOL x64 = 0;
         uint32_t launch = Timed(s, slot, "API_GetLaunchCode", [&] { return api.API_GetLaunchCode(target.c_str()); });
         // 0 only while the engine is between an End and the next Begin.
         if (launch != 0 && launch != Fnv1(target)) s.Wrong("API_GetLaunchCode", static_cast<long>(launch));
-        if (!Timed(s, slot, "API_JudgeX64Exe", [&] { return api.API_JudgeX64Exe(target.c_str(), &x64); }) || x64)
-            s.Wrong("API_JudgeX64Exe of the 32-bit target", x64);
+        // Starts as the wrong answer, so one left unwritten shows.
+        ORV_BOOL x64 = kTargetIsX64 ? 0 : 1;
+        const ORV_BOOL judged =
+            Timed(s, slot, "API_JudgeX64Exe", [&] { return api.API_JudgeX64Exe(target.c_str(), &x64); });
+        if (!judged)
+            s.Wrong("API_JudgeX64Exe of the target", judged);
+        else if (x64 != (kTargetIsX64 ? 1 : 0))
+            s.Wrong(kTargetIsX64 ? "API_JudgeX64Exe of the 64-bit target" : "API_JudgeX64Exe of the 32-bit target", x64);
         break;
     }
     case 22:
