@@ -19,6 +19,7 @@ struct ParkCalls {
     void* setEvent = nullptr;
     void* sleepEx = nullptr;
     void* exitThread = nullptr;
+    void* closeHandle = nullptr;
 };
 const ParkCalls& Park() {
     static const ParkCalls calls = [] {
@@ -27,6 +28,7 @@ const ParkCalls& Park() {
         c.setEvent = reinterpret_cast<void*>(GetProcAddress(kernel, "SetEvent"));
         c.sleepEx = reinterpret_cast<void*>(GetProcAddress(kernel, "SleepEx"));
         c.exitThread = reinterpret_cast<void*>(GetProcAddress(kernel, "ExitThread"));
+        c.closeHandle = reinterpret_cast<void*>(GetProcAddress(kernel, "CloseHandle"));
         return c;
     }();
     return calls;
@@ -36,7 +38,7 @@ const ParkCalls& Park() {
 // code of this module, which is unmapped as soon as that thread returns:
 // it waits, alertably and for good, in the system until the queued
 // ExitThread ends it there.
-[[noreturn]] void SignalParkedAndWaitForExit(HANDLE parked, HANDLE hold) {
+[[noreturn]] void SignalParkedAndWaitForExit(HANDLE parked) {
 #if defined(__i386__)
     // A wait that signals first cannot be trusted to stay in the system:
     // under Wine the signal-and-wait came back failing (access denied) after
@@ -65,8 +67,12 @@ const ParkCalls& Park() {
     }
 #endif
     // Signal and enter the alertable wait in one step: the queued ExitThread
-    // runs inside this wait, so the thread never comes back.
-    SignalObjectAndWait(parked, hold, INFINITE, TRUE);
+    // runs inside this wait, so the thread never comes back. Wine issues an
+    // interrupted wait again, signal and all, so both handles must outlive
+    // it: the wait is on this thread itself, which no one can close, and the
+    // detaching thread leaves the event to a queued CloseHandle that runs
+    // here, in the system, right before the ExitThread.
+    SignalObjectAndWait(parked, GetCurrentThread(), INFINITE, TRUE);
     // Never fall through into a return to the module: should the wait end
     // otherwise (another APC, handles gone), wait again.
     for (;;) SleepEx(INFINITE, TRUE);
@@ -137,8 +143,7 @@ void BaseThread::ParkForLoader(uint32_t timeoutMs) {
     bool begun = begun_;
     if (begun) {
         parkedEvent_.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-        holdEvent_.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-        park_ = parkedEvent_ && holdEvent_;
+        park_ = static_cast<bool>(parkedEvent_);
     }
     SetEvent(wakeEvent_.Get());
     lock_.Unlock();
@@ -152,10 +157,22 @@ void BaseThread::ParkForLoader(uint32_t timeoutMs) {
         parked = WaitForSingleObject(parkedEvent_.Get(), limit) == WAIT_OBJECT_0;
     }
     if (parked) {
-        // ExitThread resolved in the system module, not through our import
-        // thunk: the lookup every worker made as it started.
+        // CloseHandle and ExitThread resolved in the system module, not
+        // through our import thunks: the lookup every worker made as it
+        // started. The worker's wait may signal the event again, so the
+        // worker closes it, inside its wait, as it ends. Both calls are
+        // queued while the worker is held, so its wait runs them one after
+        // the other and never comes back in between.
+        auto closeHandle = reinterpret_cast<PAPCFUNC>(Park().closeHandle);
         auto exitThread = reinterpret_cast<PAPCFUNC>(Park().exitThread);
-        if (exitThread && QueueUserAPC(exitThread, threadHandle_.Get(), 0)) return;
+        HANDLE thread = threadHandle_.Get();
+        if (closeHandle && exitThread && SuspendThread(thread) != static_cast<DWORD>(-1)) {
+            HANDLE event = parkedEvent_.Get();
+            if (QueueUserAPC(closeHandle, thread, reinterpret_cast<ULONG_PTR>(event))) (void)parkedEvent_.Release();
+            const bool queued = QueueUserAPC(exitThread, thread, 0) != 0;
+            ResumeThread(thread);
+            if (queued) return;
+        }
     }
     // Termination can complete after the call returns (it does under Wine),
     // and a thread still on its way into ThreadMain would then run code of a
@@ -169,7 +186,6 @@ void BaseThread::Clear() {
     wakeEvent_.Reset();
     threadHandle_.Reset();
     parkedEvent_.Reset();
-    holdEvent_.Reset();
     running_ = false;
 }
 
@@ -203,9 +219,8 @@ unsigned __stdcall BaseThread::ThreadMain(void* arg) {
     }
     bool park = self->park_;
     HANDLE parked = self->parkedEvent_.Get();
-    HANDLE hold = self->holdEvent_.Get();
     self->lock_.Unlock();
-    if (park) SignalParkedAndWaitForExit(parked, hold);
+    if (park) SignalParkedAndWaitForExit(parked);
     Sleep(10);
     return 0;
 }

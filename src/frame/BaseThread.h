@@ -73,6 +73,5 @@ private:
     bool begun_ = false;        // the worker has entered ThreadMain
     bool park_ = false;         // the worker must park instead of returning
     UniqueHandle parkedEvent_;  // signalled by the worker as it parks
-    UniqueHandle holdEvent_;    // never signalled: the parking wait
     static std::atomic<bool> loaderDetach_;
 };

@@ -47,6 +47,11 @@ orvane_e2e_test(test_e2e_keys
   LIBS vjoy_driver user32
   LABELS xvfb)
 target_include_directories(test_e2e_keys PRIVATE ${PROJECT_SOURCE_DIR}/include)
+# The smoke run takes the keys themselves; the pointer, the foreground and
+# the mouse stay with the full run of that bitness.
+if(ORVANE_TEST_SET STREQUAL "smoke")
+  orvane_test_properties(test_e2e_keys PROPERTIES ENVIRONMENT "${ORVANE_E2E_ENV};GTEST_FILTER=HostKeys.*:HostKeyTable.*")
+endif()
 orvane_e2e_test(test_e2e_combinations
   SOURCES e2e/HostCombinationsTest.cpp
   LIBS vjoy_driver user32

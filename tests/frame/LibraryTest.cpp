@@ -245,6 +245,52 @@ TEST_F(Library, FoldersWorkWithoutBegin) {
     EXPECT_EQ(user.substr(user.size() - 7), L"\\Orvane");
 }
 
+namespace {
+DWORD WINAPI SpinWhile(void* flag) {
+    auto* on = static_cast<std::atomic<bool>*>(flag);
+    while (on->load()) {
+    }
+    return 0;
+}
+}  // namespace
+
+// Unloading a started engine again and again while the machine is busy: the
+// workers park in the system while the loader lock is held, and none may
+// come back into the unmapped library (the process would end in a page
+// fault). Busy threads of our own make the workers' waits get interrupted
+// and issued again, as a loaded machine does.
+TEST_F(Library, UnloadingAStartedEngineManyTimesOnABusyMachineLeavesTheProcessRunning) {
+    FreeLibrary(dll);
+    dll = nullptr;
+    std::atomic<bool> busy{true};
+    std::vector<HANDLE> spinners;
+    SYSTEM_INFO info{};
+    GetSystemInfo(&info);
+    const DWORD count = info.dwNumberOfProcessors * 2;
+    for (DWORD i = 0; i < count; ++i) {
+        spinners.push_back(CreateThread(nullptr, 0, &SpinWhile, &busy, 0, nullptr));
+    }
+    for (int i = 0; i < 40; ++i) {
+        HMODULE h = LoadLibraryW(L"OrvaneRun.dll");
+        ASSERT_TRUE(h) << "round " << i;
+        ASSERT_EQ(Proc<ORV_BOOL (*)()>(h, "API_BeginOrv")(), 1) << "round " << i;
+        Sleep(static_cast<DWORD>(i % 5) * 20);
+        ASSERT_TRUE(FreeLibrary(h)) << "round " << i;
+    }
+    busy = false;
+    for (HANDLE t : spinners) {
+        WaitForSingleObject(t, 5000);
+        CloseHandle(t);
+    }
+    // Still here, and the library still starts.
+    dll = LoadLibraryW(L"OrvaneRun.dll");
+    ASSERT_TRUE(dll);
+    begin = Proc<ORV_BOOL (*)()>(dll, "API_BeginOrv");
+    end = Proc<ORV_BOOL (*)()>(dll, "API_EndOrv");
+    EXPECT_EQ(begin(), 1);
+    EXPECT_EQ(end(), 1);
+}
+
 TEST_F(Library, UnloadingAStartedEngineReturnsPromptly) {
     ASSERT_EQ(begin(), 1);
     Proc<void (*)(const wchar_t*, ...)>(dll, "API_Log")(L"about to unload");
