@@ -32,8 +32,8 @@ bool HasOrvanePadVersion(const std::wstring& path) {
     return VersionString(info, L"CompanyName") == L"Orvane" && VersionString(info, L"InternalName") == L"OrvanePad";
 }
 
-// The game's bitness through the engine's own probe.
-bool JudgeGame(const std::wstring& hostFolder, const std::wstring& game, bool& isX64) {
+// A program's or library's bitness through the engine's own probe.
+bool JudgeImage(const std::wstring& hostFolder, const std::wstring& game, bool& isX64) {
     HMODULE dll = LoadLibraryW((hostFolder + L"OrvaneRun.dll").c_str());
     if (!dll) return false;
     auto judge = reinterpret_cast<decltype(&API_JudgeX64Exe)>(
@@ -46,12 +46,17 @@ bool JudgeGame(const std::wstring& hostFolder, const std::wstring& game, bool& i
 }
 
 // The proxy of that bitness: beside the host as the package lays it out
-// (bin/OrvanePad.dll, bin/x64/OrvanePad.dll), or one folder up from the
-// build tree's host folder.
+// (bin/OrvanePad.dll, bin/x64/OrvanePad.dll), or up from a build tree's
+// host folder (bin/e2e, bin/x64/e2e). A place alone does not tell the
+// bitness (a 64-bit host's folder has the 64-bit proxy where a 32-bit one
+// has the 32-bit proxy), so each candidate is judged as the game was.
 std::wstring ProxyFor(const std::wstring& hostFolder, bool isX64) {
-    const std::wstring file = isX64 ? L"x64\\OrvanePad.dll" : L"OrvanePad.dll";
-    for (const std::wstring& folder : {hostFolder, hostFolder + L"..\\"}) {
-        if (IsOrvanePad(folder + file)) return folder + file;
+    for (const std::wstring& folder : {hostFolder, hostFolder + L"..\\", hostFolder + L"..\\..\\"}) {
+        for (const wchar_t* file : {L"OrvanePad.dll", L"x64\\OrvanePad.dll"}) {
+            bool candidateX64 = false;
+            const std::wstring path = folder + file;
+            if (IsOrvanePad(path) && JudgeImage(hostFolder, path, candidateX64) && candidateX64 == isX64) return path;
+        }
     }
     return {};
 }
@@ -73,7 +78,7 @@ bool IsOrvanePad(const std::wstring& path) {
 
 int InstallPad(const std::wstring& hostFolder, const std::wstring& game) {
     bool isX64 = false;
-    if (!JudgeGame(hostFolder, game, isX64)) {
+    if (!JudgeImage(hostFolder, game, isX64)) {
         wprintf(L"%ls is not a Windows program (or OrvaneRun.dll is missing)\n", game.c_str());
         return 1;
     }
