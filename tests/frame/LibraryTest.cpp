@@ -39,7 +39,8 @@ std::vector<DWORD> ThreadIds() {
 
 class Library : public testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { Load(); }
+    void Load() {
         dll = LoadLibraryW(L"OrvaneRun.dll");
         ASSERT_TRUE(dll) << GetLastError();
         begin = Proc<ORV_BOOL (*)()>(dll, "API_BeginOrv");
@@ -283,10 +284,7 @@ TEST_F(Library, UnloadingAStartedEngineManyTimesOnABusyMachineLeavesTheProcessRu
         CloseHandle(t);
     }
     // Still here, and the library still starts.
-    dll = LoadLibraryW(L"OrvaneRun.dll");
-    ASSERT_TRUE(dll);
-    begin = Proc<ORV_BOOL (*)()>(dll, "API_BeginOrv");
-    end = Proc<ORV_BOOL (*)()>(dll, "API_EndOrv");
+    Load();
     EXPECT_EQ(begin(), 1);
     EXPECT_EQ(end(), 1);
 }
@@ -317,10 +315,7 @@ TEST_F(Library, UnloadingAStartedEngineReturnsPromptly) {
     }
     EXPECT_GE(ended, 1);
     // The process goes on working: the library loads and starts again.
-    dll = LoadLibraryW(L"OrvaneRun.dll");
-    ASSERT_TRUE(dll);
-    begin = Proc<ORV_BOOL (*)()>(dll, "API_BeginOrv");
-    end = Proc<ORV_BOOL (*)()>(dll, "API_EndOrv");
+    Load();
     EXPECT_EQ(begin(), 1);
     EXPECT_EQ(end(), 1);
 }

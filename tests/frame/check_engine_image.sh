@@ -9,15 +9,8 @@ objdump=$2
 format=$3
 def=$4
 dump=$($objdump -p "$dll")
-fail=0
-expect() {
-  if ! printf '%s\n' "$dump" | grep -Eq "$1"; then echo "missing: $2"; fail=1; fi
-}
-expect "file format $format\$" "image format $format"
-case $format in
-  pei-x86-64) expect "^Magic[[:space:]]+020b" "PE32+ header" ;;
-  *) expect "^Magic[[:space:]]+010b" "PE32 header" ;;
-esac
+. "$(dirname "$0")/../support/pe_image.sh"
+expect_format "$format"
 wanted=$(sed -n '/^EXPORTS/,$p' "$def" | sed '1d; s/[[:space:]]*;.*//; s/^[[:space:]]*//; s/[[:space:]].*//' |
          grep -v '^$' | sort)
 found=$(printf '%s\n' "$dump" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' |

@@ -7,15 +7,8 @@ dll=$1
 objdump=${2:-i686-w64-mingw32-objdump}
 format=${3:-pei-i386}
 dump=$($objdump -p "$dll")
-fail=0
-expect() {
-  if ! printf '%s\n' "$dump" | grep -Eq "$1"; then echo "missing: $2"; fail=1; fi
-}
-expect "file format $format\$" "image format $format"
-case $format in
-  pei-x86-64) expect "^Magic[[:space:]]+020b" "PE32+ header" ;;
-  *) expect "^Magic[[:space:]]+010b" "PE32 header" ;;
-esac
+. "$(dirname "$0")/../support/pe_image.sh"
+expect_format "$format"
 # Named exports: [index] name, index = ordinal - 1.
 for entry in "0 DllMain" "1 XInputGetState" "2 XInputSetState" "3 XInputGetCapabilities" \
              "4 XInputEnable" "5 XInputGetDSoundAudioDeviceGuids" "6 XInputGetBatteryInformation" \
