@@ -25,6 +25,21 @@ foreach(f bin/OrvaneRun.dll bin/OrvanePad.dll bin/x64/OrvaneRun.dll bin/x64/Orva
     message(FATAL_ERROR "the package lacks ${f}")
   endif()
 endforeach()
+# Both engines as shipped: each its own image kind, the same export names.
+foreach(engine "bin/OrvaneRun.dll|i686-w64-mingw32-objdump|pei-i386"
+               "bin/x64/OrvaneRun.dll|x86_64-w64-mingw32-objdump|pei-x86-64")
+  string(REPLACE "|" ";" engine "${engine}")
+  list(GET engine 0 file)
+  list(GET engine 1 objdump)
+  list(GET engine 2 format)
+  execute_process(COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/../frame/check_engine_image.sh ${prefix}/${file} ${objdump}
+                          ${format} ${prefix}/lib/OrvaneRun.def
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(rc)
+    message(FATAL_ERROR "the package's ${file}: ${out}${err}")
+  endif()
+  message(STATUS "${file}: ${out}")
+endforeach()
 file(GLOB_RECURSE installed RELATIVE ${prefix} ${prefix}/*)
 foreach(f ${installed})
   if(f MATCHES "^share/Orvane/testkit/" OR f MATCHES "^share/Orvane/sample-host/vjoy/VJoy[A-Za-z]+\\.(h|cpp)$")
