@@ -32,30 +32,44 @@ bool HasOrvanePadVersion(const std::wstring& path) {
     return VersionString(info, L"CompanyName") == L"Orvane" && VersionString(info, L"InternalName") == L"OrvanePad";
 }
 
-// A program's or library's bitness through the engine's own probe.
-bool JudgeImage(const std::wstring& hostFolder, const std::wstring& game, bool& isX64) {
-    HMODULE dll = LoadLibraryW((hostFolder + L"OrvaneRun.dll").c_str());
-    if (!dll) return false;
-    auto judge = reinterpret_cast<decltype(&API_JudgeX64Exe)>(
-        reinterpret_cast<void*>(GetProcAddress(dll, "API_JudgeX64Exe")));
-    ORV_BOOL x64 = 0;
-    bool ok = judge && judge(game.c_str(), &x64);
-    FreeLibrary(dll);
-    isX64 = x64 != 0;
-    return ok;
-}
+// The engine's own probe of a program's or library's bitness, loaded once
+// for every image a switch judges.
+class ImageJudge {
+public:
+    explicit ImageJudge(const std::wstring& hostFolder)
+        : dll_(LoadLibraryW((hostFolder + L"OrvaneRun.dll").c_str())),
+          judge_(dll_ ? reinterpret_cast<decltype(&API_JudgeX64Exe)>(
+                            reinterpret_cast<void*>(GetProcAddress(dll_, "API_JudgeX64Exe")))
+                      : nullptr) {}
+    ~ImageJudge() {
+        if (dll_) FreeLibrary(dll_);
+    }
+    ImageJudge(const ImageJudge&) = delete;
+    ImageJudge& operator=(const ImageJudge&) = delete;
+
+    bool operator()(const std::wstring& image, bool& isX64) const {
+        ORV_BOOL x64 = 0;
+        bool ok = judge_ && judge_(image.c_str(), &x64);
+        isX64 = x64 != 0;
+        return ok;
+    }
+
+private:
+    HMODULE dll_;
+    decltype(&API_JudgeX64Exe) judge_;
+};
 
 // The proxy of that bitness: beside the host as the package lays it out
 // (bin/OrvanePad.dll, bin/x64/OrvanePad.dll), or up from a build tree's
 // host folder (bin/e2e, bin/x64/e2e). A place alone does not tell the
 // bitness (a 64-bit host's folder has the 64-bit proxy where a 32-bit one
 // has the 32-bit proxy), so each candidate is judged as the game was.
-std::wstring ProxyFor(const std::wstring& hostFolder, bool isX64) {
+std::wstring ProxyFor(const std::wstring& hostFolder, const ImageJudge& judge, bool isX64) {
     for (const std::wstring& folder : {hostFolder, hostFolder + L"..\\", hostFolder + L"..\\..\\"}) {
         for (const wchar_t* file : {L"OrvanePad.dll", L"x64\\OrvanePad.dll"}) {
             bool candidateX64 = false;
             const std::wstring path = folder + file;
-            if (IsOrvanePad(path) && JudgeImage(hostFolder, path, candidateX64) && candidateX64 == isX64) return path;
+            if (IsOrvanePad(path) && judge(path, candidateX64) && candidateX64 == isX64) return path;
         }
     }
     return {};
@@ -77,12 +91,13 @@ bool IsOrvanePad(const std::wstring& path) {
 }
 
 int InstallPad(const std::wstring& hostFolder, const std::wstring& game) {
+    const ImageJudge judge(hostFolder);
     bool isX64 = false;
-    if (!JudgeImage(hostFolder, game, isX64)) {
+    if (!judge(game, isX64)) {
         wprintf(L"%ls is not a Windows program (or OrvaneRun.dll is missing)\n", game.c_str());
         return 1;
     }
-    const std::wstring proxy = ProxyFor(hostFolder, isX64);
+    const std::wstring proxy = ProxyFor(hostFolder, judge, isX64);
     if (proxy.empty()) {
         wprintf(L"no %ls OrvanePad.dll beside the host\n", isX64 ? L"64-bit" : L"32-bit");
         return 1;
